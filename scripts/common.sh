@@ -1,0 +1,41 @@
+# Shared by scripts/run and scripts/test: install what is missing, configure, build.
+# Sourced, not run.
+
+DOMFALKE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+DOMFALKE_BUILD=${DOMFALKE_BUILD:-$DOMFALKE_ROOT/build}
+
+# Debian packages needed to build and run the program.
+DOMFALKE_PACKAGES_RUN=(cmake g++ ninja-build pkg-config qt6-base-dev libc-ares-dev libgl-dev)
+# Extra packages the tests use: a real DNS server on loopback.
+DOMFALKE_PACKAGES_TEST=(dnsmasq-base)
+
+# Installs the given Debian packages when any of them is missing. As root it runs apt-get itself;
+# otherwise it prints the one command to run and fails.
+ensure_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing Debian packages. Please run as root:" >&2
+        echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+        return 1
+    fi
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq </dev/null
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+}
+
+# Configures (only once) and builds into $1 (default build/) with extra cmake arguments after it.
+build_project() {
+    local dir=${1:-$DOMFALKE_BUILD}
+    shift || true
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S "$DOMFALKE_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" || return 1
+    fi
+    cmake --build "$dir" --parallel "$(nproc)"
+}

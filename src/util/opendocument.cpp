@@ -1,0 +1,71 @@
+#include "opendocument.h"
+
+#include "messagebox.h"
+#include "paths.h"
+#include "product.h"
+
+#include <QDesktopServices>
+#include <QRegularExpression>
+
+namespace {
+DocumentOpener &openerSlot()
+{
+    static DocumentOpener opener;
+    return opener;
+}
+} // namespace
+
+DocumentOpener SetDocumentOpener(DocumentOpener opener)
+{
+    return std::exchange(openerSlot(), std::move(opener));
+}
+
+QUrl DocumentUrl(const QString &target)
+{
+    if (target.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        return QUrl(QStringLiteral("http://") + target, QUrl::TolerantMode);
+    // A scheme of two or more characters; one letter and a colon would be a drive.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (scheme.match(target).hasMatch())
+        return QUrl(target, QUrl::TolerantMode);
+    return QUrl::fromLocalFile(target);
+}
+
+void OpenDocument(const QString &target, int showMode)
+{
+    if (showMode == ShowDefault)
+        showMode = ShowNormal;
+    if (const DocumentOpener &opener = openerSlot()) {
+        opener(target, showMode);
+        return;
+    }
+    QDesktopServices::openUrl(DocumentUrl(target)); // the answer is deliberately ignored
+}
+
+void ShowHelp(const QString &helpPath, bool confirm)
+{
+    QString chosen;
+    if (!helpPath.isEmpty() && FileExists(helpPath)) {
+        chosen = helpPath;
+    } else {
+        for (const char *name : {"hilfe.htm", "index.htm"}) {
+            const QString candidate = AppFolder() + QLatin1String(name);
+            if (FileExists(candidate)) {
+                chosen = candidate;
+                break;
+            }
+        }
+    }
+    if (chosen.isEmpty()) {
+        ShowMessage(MessageIcon::Information, QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ..."));
+        return;
+    }
+    OpenDocument(chosen, ShowDefault);
+    if (confirm)
+        ShowMessage(MessageIcon::Information, QStringLiteral("HTML-Hilfetext wurde an den Standard-Browser geschickt ..."));
+}
+
+void OpenMakerSite()
+{
+    OpenDocument(kMakerSite, ShowMaximized);
+}

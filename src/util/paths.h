@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The folder of the program's executable, ending with the platform's separator.
+QString AppFolder();
+
+// The path with one "\" appended unless it already ends with one (the empty path gives "\").
+QString AddTrailingBackslash(const QString &path);
+
+// The path with the platform's separator appended unless it already ends with one.
+QString AddTrailingSeparator(const QString &path);
+
+// True when the path names at least one regular file that is not hidden. "*" and "?" in the last path element
+// work as wildcards. Folders, hidden files, devices and any error (missing folder, no permission) give false.
+bool FileExists(const QString &path);

@@ -1,0 +1,44 @@
+#include "recorders.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+MessageRecorder::MessageRecorder()
+{
+    m_previous = SetMessageHandler([this](MessageIcon icon, const QString &text) {
+        messages.append({icon, text});
+        if (onMessage)
+            onMessage(messages.last());
+    });
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    SetMessageHandler(std::move(m_previous));
+}
+
+DocumentRecorder::DocumentRecorder()
+{
+    m_previous = SetDocumentOpener([this](const QString &target, int showMode) { opened.append({target, showMode}); });
+}
+
+DocumentRecorder::~DocumentRecorder()
+{
+    SetDocumentOpener(std::move(m_previous));
+}
+
+TemporarySettings::TemporarySettings()
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+}
+
+TemporarySettings::~TemporarySettings()
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+}
+
+QString TemporarySettings::file() const
+{
+    return m_dir.path() + QStringLiteral("/Quarkwerk Software/Domfalke.ini");
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "messagebox.h"
+#include "opendocument.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Records every message box instead of showing it, for as long as it lives.
+class MessageRecorder final
+{
+public:
+    struct Message
+    {
+        MessageIcon icon;
+        QString text;
+    };
+
+    MessageRecorder();
+    ~MessageRecorder();
+    Q_DISABLE_COPY_MOVE(MessageRecorder)
+
+    QList<Message> messages;
+    // Called after recording, while the "box" would be open (to check state during a modal message).
+    std::function<void(const Message &)> onMessage;
+
+private:
+    MessageHandler m_previous;
+};
+
+// Records every document that would be opened, with its effective show mode.
+class DocumentRecorder final
+{
+public:
+    struct Opened
+    {
+        QString target;
+        int showMode;
+    };
+
+    DocumentRecorder();
+    ~DocumentRecorder();
+    Q_DISABLE_COPY_MOVE(DocumentRecorder)
+
+    QList<Opened> opened;
+
+private:
+    DocumentOpener m_previous;
+};
+
+// Points the per-user settings store at a fresh temporary folder for as long as it lives.
+class TemporarySettings final
+{
+public:
+    TemporarySettings();
+    ~TemporarySettings();
+    Q_DISABLE_COPY_MOVE(TemporarySettings)
+
+    QString folder() const { return m_dir.path(); }
+    // The file the store writes to.
+    QString file() const;
+
+private:
+    QTemporaryDir m_dir;
+};
