@@ -1,0 +1,171 @@
+#include "opendocument.h"
+#include "paths.h"
+#include "recorders.h"
+
+#include <QFile>
+#include <QTest>
+
+class TestOpenDocument final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void showMode_data();
+    void showMode();
+    void documentUrl_data();
+    void documentUrl();
+    void showHelp_data();
+    void showHelp();
+    void showHelpWithPath();
+    void makerSite();
+
+private:
+    void placeHelp(const char *name, bool hidden = false);
+    QStringList m_placed;
+};
+
+void TestOpenDocument::placeHelp(const char *name, bool hidden)
+{
+    const QString path = AppFolder() + (hidden ? QStringLiteral(".") : QString()) + QLatin1String(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<html></html>");
+    m_placed << path;
+}
+
+void TestOpenDocument::cleanup()
+{
+    for (const QString &path : std::as_const(m_placed))
+        QFile::remove(path);
+    m_placed.clear();
+}
+
+void TestOpenDocument::showMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("effective");
+    QTest::newRow("no preference opens normal") << 0 << 1;
+    QTest::newRow("normal") << 1 << 1;
+    QTest::newRow("maximised") << 3 << 3;
+}
+
+void TestOpenDocument::showMode()
+{
+    QFETCH(int, mode);
+    QFETCH(int, effective);
+    DocumentRecorder recorder;
+    OpenDocument("www.example.org", mode);
+    QCOMPARE(recorder.opened.size(), 1);
+    QCOMPARE(recorder.opened[0].target, QString("www.example.org"));
+    QCOMPARE(recorder.opened[0].showMode, effective);
+}
+
+void TestOpenDocument::documentUrl_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QUrl>("expected");
+    QTest::newRow("www without scheme") << "www.abc.de" << QUrl("http://www.abc.de");
+    QTest::newRow("www with query") << "www.quarkwerk.de/?find_update&app=domfalke"
+                                    << QUrl("http://www.quarkwerk.de/?find_update&app=domfalke");
+    QTest::newRow("http link") << "http://www.quarkwerk.de/cgi-bin/order-domain-name.pl?www.abc.de_by_dfk5.0b"
+                               << QUrl("http://www.quarkwerk.de/cgi-bin/order-domain-name.pl?www.abc.de_by_dfk5.0b");
+    QTest::newRow("mailto") << "mailto:support@quarkwerk.de?subject=Ihre Software"
+                            << QUrl("mailto:support@quarkwerk.de?subject=Ihre%20Software");
+    QTest::newRow("file path") << "/opt/domfalke/hilfe.htm" << QUrl::fromLocalFile("/opt/domfalke/hilfe.htm");
+}
+
+void TestOpenDocument::documentUrl()
+{
+    QFETCH(QString, target);
+    QFETCH(QUrl, expected);
+    QCOMPARE(DocumentUrl(target), expected);
+}
+
+void TestOpenDocument::showHelp_data()
+{
+    QTest::addColumn<bool>("hilfe");
+    QTest::addColumn<bool>("index");
+    QTest::addColumn<bool>("hiddenHilfe");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("both: hilfe.htm only") << true << true << false << "hilfe.htm";
+    QTest::newRow("only index.htm") << false << true << false << "index.htm";
+    QTest::newRow("neither") << false << false << false << "";
+    QTest::newRow("hidden hilfe.htm counts as missing") << false << true << true << "index.htm";
+}
+
+void TestOpenDocument::showHelp()
+{
+    QFETCH(bool, hilfe);
+    QFETCH(bool, index);
+    QFETCH(bool, hiddenHilfe);
+    QFETCH(QString, opened);
+
+    // The build puts the real help page beside the program; this test owns the folder for its own files.
+    const QString real = AppFolder() + "hilfe.htm";
+    const bool hadReal = QFile::exists(real);
+    if (hadReal)
+        QVERIFY(QFile::rename(real, real + ".aside"));
+    auto restore = qScopeGuard([&] {
+        if (hadReal)
+            QFile::rename(real + ".aside", real);
+    });
+
+    if (hilfe)
+        placeHelp("hilfe.htm");
+    if (index)
+        placeHelp("index.htm");
+    if (hiddenHilfe)
+        placeHelp("hilfe.htm", true);
+
+    MessageRecorder messages;
+    DocumentRecorder documents;
+    ShowHelp({}, false);
+    if (opened.isEmpty()) {
+        QVERIFY(documents.opened.isEmpty());
+        QCOMPARE(messages.messages.size(), 1);
+        QCOMPARE(messages.messages[0].icon, MessageIcon::Information);
+        QCOMPARE(messages.messages[0].text, QString("Die Online-Hilfe konnte leider nicht gefunden werden ..."));
+    } else {
+        QVERIFY(messages.messages.isEmpty());
+        QCOMPARE(documents.opened.size(), 1);
+        QCOMPARE(documents.opened[0].target, AppFolder() + opened);
+        QCOMPARE(documents.opened[0].showMode, 1);
+    }
+}
+
+void TestOpenDocument::showHelpWithPath()
+{
+    QTemporaryDir dir;
+    const QString own = dir.filePath("eigene.htm");
+    QFile file(own);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    placeHelp("index.htm");
+
+    MessageRecorder messages;
+    DocumentRecorder documents;
+    ShowHelp(own, true);
+    QCOMPARE(documents.opened.size(), 1);
+    QCOMPARE(documents.opened[0].target, own);
+    QCOMPARE(messages.messages.size(), 1);
+    QCOMPARE(messages.messages[0].text, QString("HTML-Hilfetext wurde an den Standard-Browser geschickt ..."));
+
+    // A path that names no file falls back to the program folder.
+    ShowHelp(dir.filePath("fehlt.htm"), false);
+    QCOMPARE(documents.opened.size(), 2);
+    QVERIFY(documents.opened[1].target.endsWith("index.htm") || documents.opened[1].target.endsWith("hilfe.htm"));
+}
+
+void TestOpenDocument::makerSite()
+{
+    DocumentRecorder documents;
+    OpenMakerSite();
+    QCOMPARE(documents.opened.size(), 1);
+    QVERIFY(documents.opened[0].target.startsWith("www."));
+    QVERIFY(!documents.opened[0].target.contains('/'));
+    QCOMPARE(documents.opened[0].showMode, 3);
+}
+
+QTEST_GUILESS_MAIN(TestOpenDocument)
+#include "tst_opendocument.moc"
