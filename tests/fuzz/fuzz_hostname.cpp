@@ -1,0 +1,34 @@
+// The host-name check against a second, independent reading of the rules: both must agree on every input.
+#include "fuzzinput.h"
+#include "hostname.h"
+
+#include <QRegularExpression>
+
+namespace {
+bool referenceIsValid(const QString &host)
+{
+    if (host.isEmpty() || host.size() > 253)
+        return false;
+    static const QRegularExpression label(QStringLiteral("^[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?$"));
+    const QStringList labels = host.split(QLatin1Char('.'));
+    for (const QString &l : labels) {
+        if (!label.match(l).hasMatch())
+            return false;
+        if (l.size() >= 4 && l.mid(2, 2) == QLatin1String("--") && !l.startsWith(QLatin1String("xn--")))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    // Half of the inputs as plain Latin-1 bytes, so that dots, hyphens and letters are common.
+    QString host;
+    if (size > 0 && (data[0] & 1))
+        host = QString::fromLatin1(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    else
+        host = FuzzInput(data, size).text();
+    FUZZ_CHECK(IsValidHostName(host) == referenceIsValid(host));
+    return 0;
+}

@@ -1,0 +1,68 @@
+// A pattern as typed or pasted, through the request checks and the candidate generator: every accepted pattern
+// yields CharSetSize^WheelCount distinct candidates that differ from the pattern only at its "?".
+#include "candidategenerator.h"
+#include "fuzzinput.h"
+#include "hostname.h"
+#include "searchrequest.h"
+
+#include <QSet>
+
+#include <cmath>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzInput in(data, size);
+    const uint8_t flags = in.byte();
+    SearchRequest request;
+    request.useLetters = flags & 1;
+    request.useDigits = flags & 2;
+    request.useHyphen = flags & 4;
+    if (flags & 8)
+        request.tlds << QStringLiteral(".de");
+    if (flags & 16)
+        request.tlds << QStringLiteral(".co.uk");
+    const bool latin1 = flags & 32;
+    request.pattern = NormalizePattern(latin1 ? QString::fromLatin1(reinterpret_cast<const char *>(data + 1),
+                                                                    qsizetype(size > 0 ? size - 1 : 0))
+                                              : in.text());
+
+    const ValidationCode code = ValidateRequest(request);
+    FUZZ_CHECK((code == Valid) == RefusalMessage(request, code).isEmpty());
+    if (code != Valid)
+        return 0;
+
+    // Every accepted pattern holds only what a host name may hold.
+    for (const QChar ch : request.pattern)
+        FUZZ_CHECK((ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9') || ch == u'-' || ch == u'?');
+
+    const QList<int> positions = QuestionPos(request.pattern);
+    FUZZ_CHECK(positions.size() == QuestionCount(request.pattern));
+    if (positions.isEmpty() || positions.size() > 3)
+        return 0; // enumerate only small searches
+
+    CandidateGenerator generator;
+    generator.InitCounter(int(positions.size()), request.useLetters, request.useDigits, request.useHyphen);
+    const QString charSet = generator.CharSet();
+    const double expected = std::pow(double(generator.CharSetSize()), double(positions.size()));
+
+    QSet<QString> seen;
+    QString candidate = request.pattern;
+    while (!generator.WheelsDone()) {
+        generator.FillCandidate(candidate, positions);
+        FUZZ_CHECK(candidate.size() == request.pattern.size());
+        for (qsizetype i = 0; i < candidate.size(); ++i) {
+            if (positions.contains(int(i)))
+                FUZZ_CHECK(charSet.contains(candidate.at(i)));
+            else
+                FUZZ_CHECK(candidate.at(i) == request.pattern.at(i));
+        }
+        FUZZ_CHECK(!seen.contains(candidate));
+        seen.insert(candidate);
+        for (const QString &tld : std::as_const(request.tlds))
+            (void)IsValidHostName(HostNameFor(candidate, tld));
+        generator.AdvanceCounter(1);
+        FUZZ_CHECK(seen.size() <= expected);
+    }
+    FUZZ_CHECK(double(seen.size()) == expected);
+    return 0;
+}
