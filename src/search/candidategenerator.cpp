@@ -1,0 +1,81 @@
+#include "candidategenerator.h"
+
+void CandidateGenerator::InitCounter(int questionCount, bool useLetters, bool useDigits, bool useHyphen)
+{
+    m_done = false;
+    m_charSet.clear();
+    if (useLetters)
+        AddCharRange(u"az");
+    if (useDigits)
+        AddCharRange(u"09");
+    if (useHyphen)
+        AddCharRange(u"--");
+    m_wheels.assign(std::size_t(qMax(questionCount, 0)), 1);
+}
+
+void CandidateGenerator::AddCharRange(QStringView range)
+{
+    if (range.isEmpty())
+        return;
+    const char16_t first = range.front().unicode();
+    const char16_t last = range.back().unicode();
+    for (char32_t c = first; c <= last; ++c)
+        m_charSet.push_back(char16_t(c));
+}
+
+QString CandidateGenerator::CurrentCharacters() const
+{
+    QString text(qsizetype(m_wheels.size()), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const int wheel : m_wheels)
+        *out++ = QChar(m_charSet[std::size_t(wheel - 1)]);
+    return text;
+}
+
+void CandidateGenerator::AdvanceCounter(int p)
+{
+    const int size = CharSetSize();
+    for (std::size_t i = std::size_t(p - 1); i < m_wheels.size(); ++i) {
+        if (m_wheels[i] != size) {
+            ++m_wheels[i];
+            return;
+        }
+        if (i + 1 == m_wheels.size()) {
+            m_done = true;
+            return;
+        }
+        m_wheels[i] = 1;
+    }
+}
+
+QString CandidateGenerator::CharSet() const
+{
+    return QString::fromUtf16(m_charSet.data(), qsizetype(m_charSet.size()));
+}
+
+void CandidateGenerator::FillCandidate(QString &candidate, const QList<int> &questionPos) const
+{
+    QChar *out = candidate.data();
+    const qsizetype n = qMin(questionPos.size(), qsizetype(m_wheels.size()));
+    for (qsizetype j = 0; j < n; ++j)
+        out[questionPos.at(j)] = QChar(m_charSet[std::size_t(m_wheels[std::size_t(j)] - 1)]);
+}
+
+QList<int> QuestionPos(const QString &pattern)
+{
+    QList<int> positions;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern.at(i) == QLatin1Char('?'))
+            positions.append(int(i));
+    }
+    return positions;
+}
+
+QString BuildCandidate(const QString &pattern, const QList<int> &questionPos, const QString &characters)
+{
+    QString candidate = pattern;
+    const qsizetype n = qMin(questionPos.size(), characters.size());
+    for (qsizetype j = 0; j < n; ++j)
+        candidate[questionPos.at(j)] = characters.at(j);
+    return candidate;
+}

@@ -1,0 +1,101 @@
+#include "scriptedresolver.h"
+
+ScriptedResolver::ScriptedResolver(QObject *parent) : Resolver(parent)
+{
+    m_clock.start();
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &ScriptedResolver::deliverDue);
+}
+
+ScriptedResolver::~ScriptedResolver() = default;
+
+void ScriptedResolver::setAnswers(const QString &host, const QList<Answer> &answers)
+{
+    m_answers.insert(host, answers);
+}
+
+void ScriptedResolver::setAnswer(const QString &host, LookupResult::Kind kind, const QString &address, int delayMs)
+{
+    setAnswers(host, {Answer{kind, address, delayMs}});
+}
+
+void ScriptedResolver::ResolveHost(LookupId id, const QString &host)
+{
+    ++m_lookupCount;
+    Answer answer = m_default;
+    const auto it = m_answers.constFind(host);
+    if (it != m_answers.constEnd() && !it->isEmpty()) {
+        int &asked = m_asked[host];
+        answer = it->at(qMin(asked, int(it->size()) - 1));
+        ++asked;
+    }
+    if (m_recording)
+        m_lookups.append(host);
+
+    Pending pending{id, host, LookupResult{answer.kind, answer.address}};
+    if (answer.delayMs < 0) {
+        m_held.append(std::move(pending));
+    } else {
+        m_pending.emplace(std::make_pair(m_clock.elapsed() + answer.delayMs, m_sequence++), std::move(pending));
+        armTimer();
+    }
+    ++m_inFlight;
+    m_maxInFlight = qMax(m_maxInFlight, m_inFlight);
+    emit lookupStarted(host);
+}
+
+void ScriptedResolver::cancelAll()
+{
+    ++m_cancelCount;
+    m_pending.clear();
+    m_held.clear();
+    m_inFlight = 0;
+    m_timer.stop();
+}
+
+int ScriptedResolver::release(const QString &host)
+{
+    int released = 0;
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        if (host.isEmpty() || it->host == host) {
+            m_pending.emplace(std::make_pair(m_clock.elapsed(), m_sequence++), std::move(*it));
+            it = m_held.erase(it);
+            ++released;
+        } else {
+            ++it;
+        }
+    }
+    armTimer();
+    return released;
+}
+
+void ScriptedResolver::deliverDue()
+{
+    // Take the due answers out first: lookups started by the receivers answer on a later turn, and a cancelAll
+    // made by a receiver drops the rest of this batch.
+    const qint64 now = m_clock.elapsed();
+    QList<Pending> due;
+    while (!m_pending.empty() && m_pending.begin()->first.first <= now) {
+        due.append(std::move(m_pending.begin()->second));
+        m_pending.erase(m_pending.begin());
+    }
+    const int cancelCount = m_cancelCount;
+    for (const Pending &pending : std::as_const(due)) {
+        if (m_cancelCount != cancelCount)
+            break;
+        --m_inFlight;
+        emit lookupFinished(pending.id, pending.result);
+    }
+    armTimer();
+}
+
+void ScriptedResolver::armTimer()
+{
+    if (m_pending.empty()) {
+        m_timer.stop();
+        return;
+    }
+    const qint64 wait = qMax<qint64>(0, m_pending.begin()->first.first - m_clock.elapsed());
+    if (!m_timer.isActive() || m_timer.remainingTime() > wait)
+        m_timer.start(int(wait));
+}
