@@ -63,7 +63,9 @@ void SearchRun::start()
         m_generator.FillCandidate(m_candidate, m_questionPos);
         emit progressRange(0, m_generator.CharSetSize());
     }
-    pump();
+    // The first lookups start on the event loop, so that nothing is filed (and the run cannot finish) before the
+    // caller is back from start().
+    scheduleFiling();
 }
 
 void SearchRun::requestStop()

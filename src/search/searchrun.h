@@ -14,8 +14,9 @@
 // top-level domain and files every host name, strictly in check order (candidates in odometer order; for each, the
 // domains in list order), whatever order the answers arrive in. Up to `jobs` lookups are in flight at once; a host
 // name gets at most two attempts, the second when the first found no address. Names that are no valid host names
-// are filed as invalid without a lookup. Everything happens on the event loop: start() and requestStop() return at
-// once, the signals report the progress.
+// are filed as invalid without a lookup. Everything happens on the event loop: start() returns at once and nothing is
+// filed before the event loop runs; the signals report the progress. Receivers must not delete the run from inside
+// one of its signals (use deleteLater).
 class SearchRun final : public QObject
 {
     Q_OBJECT

@@ -1,0 +1,61 @@
+#include "rowwriter.h"
+
+RowWriter::RowWriter(CliOptions::Format format, FILE *out, FILE *progress)
+    : m_format(format), m_out(out), m_progress(progress)
+{
+}
+
+void RowWriter::writeHeader()
+{
+    if (m_format == CliOptions::Format::Csv) {
+        std::fputs("host,verdict,address\n", m_out);
+        std::fflush(m_out);
+    }
+}
+
+void RowWriter::writeRow(const Verdict &verdict)
+{
+    ++m_rows;
+    if (verdict.kind == VerdictKind::Free)
+        ++m_free;
+    clearProgress();
+    const QByteArray line = Row(m_format, verdict).toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), m_out);
+    // Rows are written as they are filed, so that a script reading them sees each one at once.
+    std::fflush(m_out);
+}
+
+void RowWriter::showStatus(const QString &status)
+{
+    if (!m_progress)
+        return;
+    if (m_sinceDraw.isValid() && m_sinceDraw.elapsed() < 100 && m_progressShown)
+        return;
+    m_sinceDraw.start();
+    drawProgress(status);
+}
+
+void RowWriter::clearProgress()
+{
+    if (!m_progress || !m_progressShown)
+        return;
+    std::fputs("\r\033[K", m_progress);
+    std::fflush(m_progress);
+    m_progressShown = false;
+}
+
+QString RowWriter::Row(CliOptions::Format format, const Verdict &verdict)
+{
+    const QChar separator = format == CliOptions::Format::Csv ? QLatin1Char(',') : QLatin1Char('\t');
+    // Host names and addresses never hold a comma, a quote or a tab, so no quoting is needed.
+    const QString address = verdict.kind == VerdictKind::TakenAddress ? verdict.address : QString();
+    return verdict.host + separator + VerdictWord(verdict.kind) + separator + address;
+}
+
+void RowWriter::drawProgress(const QString &status)
+{
+    const QString line = QStringLiteral("\r%1 geprüft, %2 Treffer | %3\033[K").arg(m_rows).arg(m_free).arg(status);
+    std::fputs(line.toUtf8().constData(), m_progress);
+    std::fflush(m_progress);
+    m_progressShown = true;
+}
