@@ -9,9 +9,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(kOrganizationName);
     QApplication::setApplicationName(kProductName);
+    // An open about dialog keeps the program running after the main window has closed.
     QApplication::setQuitOnLastWindowClosed(true);
 
     Main window;
-    window.show();
+    window.Load();
     return QApplication::exec();
 }

@@ -1,0 +1,58 @@
+#include "statusbar.h"
+
+#include "geometry.h"
+
+#include <QDateTime>
+#include <QLabel>
+
+StatusBar::StatusBar(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("Sbar"));
+    int left = 0;
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        auto *panel = new QLabel(this);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setContentsMargins(1, 0, 1, 0);
+        panel->setTextFormat(Qt::PlainText);
+        const int width = TwipsToPixels(kPanelTwips.at(i));
+        panel->setGeometry(left, 0, width, 0);
+        left += width;
+        m_panels.at(i) = panel;
+    }
+    // Time and date are short: centred, they keep clear of the panel edges.
+    m_panels[2]->setAlignment(Qt::AlignCenter);
+    m_panels[3]->setAlignment(Qt::AlignCenter);
+
+    m_clock.setInterval(1000);
+    connect(&m_clock, &QTimer::timeout, this, &StatusBar::updateClock);
+    m_clock.start();
+    updateClock();
+}
+
+void StatusBar::setPanelText(int panel, const QString &text)
+{
+    QLabel *label = m_panels.at(std::size_t(panel - 1));
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    emit panelTextChanged(panel, text);
+}
+
+void StatusBar::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    for (QLabel *panel : m_panels)
+        panel->resize(panel->width(), height());
+}
+
+QString StatusBar::panelText(int panel) const
+{
+    return m_panels.at(std::size_t(panel - 1))->text();
+}
+
+void StatusBar::updateClock()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    setPanelText(3, now.toString(QStringLiteral("hh:mm")));
+    setPanelText(4, now.toString(QStringLiteral("dd.MM.yyyy")));
+}
