@@ -1,0 +1,650 @@
+#include "infoformfreeware.h"
+#include "mainwindow.h"
+#include "recorders.h"
+#include "resultmenu.h"
+#include "scriptedresolver.h"
+#include "settings.h"
+#include "startinfodialogmodule.h"
+#include "statusbar.h"
+#include "tldlist.h"
+#include "version.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(MessageIcon)
+
+namespace {
+
+using Answer = ScriptedResolver::Answer;
+
+const QStringList kStartTlds{".com", ".de", ".net", ".org"};
+const QString kTooShort = QStringLiteral("Bitte geben Sie mindestens 3 Zeichen für den Namen bzw. das Namensmuster an.");
+const QString kNoTld = QStringLiteral("Bitte wählen Sie zumindest eine Top-Level-Domain (zum Beispiel '.DE') aus.");
+const QString kNoClass = QStringLiteral("Bitte geben Sie an, wie die '?' im Namensmuster ersetzt werden sollen.");
+
+QString Forbidden(const QString &character)
+{
+    return QStringLiteral("Das Zeichen '") + character + QStringLiteral("' ist in Domainnamen nicht erlaubt.");
+}
+
+// A main window whose searches ask a scripted resolver; every lookup they start is recorded.
+class Harness final
+{
+public:
+    using Script = std::function<void(ScriptedResolver &)>;
+
+    explicit Harness(Script script = {})
+        : m_script(std::move(script)), window([this](QString *) -> std::unique_ptr<Resolver> {
+              auto resolver = std::make_unique<ScriptedResolver>();
+              ++resolversMade;
+              if (m_script)
+                  m_script(*resolver);
+              QObject::connect(resolver.get(), &ScriptedResolver::lookupStarted,
+                               [this](const QString &host) { lookups << host; });
+              return resolver;
+          })
+    {
+    }
+
+    template <class T> T *find(const QString &name) const
+    {
+        T *child = window.findChild<T *>(name);
+        if (!child)
+            qFatal("no control %s", qPrintable(name));
+        return child;
+    }
+
+    QLineEdit *pattern() const { return find<QLineEdit>("TBFixText"); }
+    TldList *tlds() const { return find<TldList>("EndungList"); }
+    QPushButton *command(int i) const { return find<QPushButton>(QStringLiteral("Command1_%1").arg(i)); }
+    QCheckBox *nameElement(int i) const { return find<QCheckBox>(QStringLiteral("NameElementChk_%1").arg(i)); }
+    QListView *list(int i) const { return find<QListView>(QStringLiteral("NameList_%1").arg(i)); }
+    StatusBar *statusBar() const { return find<StatusBar>("Sbar"); }
+    QProgressBar *progress() const { return find<QProgressBar>("pbar"); }
+    QMenu *menu() const { return find<QMenu>("pummain"); }
+    QAction *pum(int k) const { return find<QAction>(QStringLiteral("pum_%1").arg(k)); }
+
+    QStringList entries(int i) const
+    {
+        QStringList texts;
+        const QAbstractItemModel *model = list(i)->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->index(row, 0).data().toString();
+        return texts;
+    }
+
+    // The host names in the order their first lookup started.
+    QStringList hostsLookedUp() const
+    {
+        QStringList hosts;
+        for (const QString &host : lookups) {
+            if (!hosts.contains(host))
+                hosts << host;
+        }
+        return hosts;
+    }
+
+    bool waitForIdle() const
+    {
+        return QTest::qWaitFor([this] { return !window.runState().SearchActive; }, 10000);
+    }
+
+    void selectOnly(const QStringList &tlds) const
+    {
+        for (int i = 0; i < this->tlds()->count(); ++i)
+            this->tlds()->setTldSelected(i, tlds.contains(this->tlds()->item(i)->text()));
+    }
+
+    // Enabled states of the inputs a running search locks, in a fixed order.
+    QList<bool> inputsEnabled() const
+    {
+        QList<bool> states;
+        for (int i = 1; i < 6; ++i)
+            states << command(i)->isEnabled();
+        for (int i = 0; i < 3; ++i)
+            states << nameElement(i)->isEnabled();
+        states << pattern()->isEnabled() << tlds()->isEnabled();
+        return states;
+    }
+
+private:
+    Script m_script;
+
+public:
+    int resolversMade = 0;
+    QStringList lookups;
+    Main window;
+};
+
+void SendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+void MoveMouseOver(QWidget *widget)
+{
+    const QPoint local(widget->width() / 2, widget->height() / 2);
+    QMouseEvent move(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+} // namespace
+
+class TestMainWindow final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void startUp();
+    void wholeSearch();
+    void requestFromControls_data();
+    void requestFromControls();
+    void refusals_data();
+    void refusals();
+    void stopDuringSearch();
+    void closeDuringSearch();
+    void patternFilter_data();
+    void patternFilter();
+    void resultMenu();
+    void commandButtons();
+    void animationAndBanner();
+
+private:
+    TemporarySettings m_settings;
+};
+
+void TestMainWindow::initTestCase()
+{
+    // The first-run notice is switched off for this version, so start-up never waits for it.
+    QCOMPARE(VersionText(1), QStringLiteral("5.0.222"));
+    SaveUserSetting(kFirstRunNoticeKey, VersionText(1));
+}
+
+void TestMainWindow::startUp()
+{
+    Harness h;
+    h.window.Load();
+
+    QCOMPARE(h.window.windowTitle(), QStringLiteral("Domfalke"));
+    QVERIFY(h.window.isVisible());
+    QCOMPARE(h.window.minimumSize(), QSize(550, 367));
+    QCOMPARE(h.window.maximumSize(), QSize(550, 367));
+    QVERIFY(!(h.window.windowFlags() & Qt::WindowMaximizeButtonHint));
+
+    QCOMPARE(h.pattern()->text(), QStringLiteral("micros?ft"));
+    QCOMPARE(h.pattern()->maxLength(), 64);
+    QCOMPARE((QList<bool>{h.nameElement(0)->isChecked(), h.nameElement(1)->isChecked(), h.nameElement(2)->isChecked()}),
+             (QList<bool>{true, false, false}));
+    QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
+    QCOMPARE(h.statusBar()->panelText(1), QStringLiteral("Keine Treffer"));
+    QCOMPARE(h.statusBar()->panelText(2), QString());
+    QCOMPARE(h.progress()->maximum(), 100);
+    QCOMPARE(h.progress()->value(), 0);
+
+    TldList *list = h.tlds();
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->item(i)->text();
+    QCOMPARE(shown, (QStringList{".ag", ".at", ".be", ".biz", ".cc", ".ch", ".co.uk", ".com", ".de", ".info", ".li",
+                                 ".me.uk", ".net", ".org", ".org.uk", ".tv", ".ws"}));
+    QCOMPARE(list->SelectedTlds(), kStartTlds);
+    QCOMPARE(list->currentRow(), 0);
+
+    // Unfolded at the end of start-up; every movement over the list restarts the count of ten ticks.
+    const int unfolded = 17 * 240 / 15;
+    const int folded = 315 / 15;
+    QCOMPARE(list->height(), unfolded);
+    QVERIFY(h.find<QTimer>("TldListTimer")->isActive());
+    for (int tick = 0; tick < 9; ++tick)
+        list->TldCollapseTick();
+    MoveMouseOver(list->viewport());
+    for (int tick = 0; tick < 9; ++tick)
+        list->TldCollapseTick();
+    QCOMPARE(list->height(), unfolded);
+    list->TldCollapseTick();
+    QCOMPARE(list->height(), folded);
+    QVERIFY(!h.find<QTimer>("TldListTimer")->isActive());
+    QCOMPARE(list->SelectedTlds(), kStartTlds);
+    QCOMPARE(list->pos(), QPoint(5940 / 15 + 1, 360 / 15));
+
+    // The keyboard visits the inputs in this order, the pattern field first.
+    QStringList tabOrder;
+    QWidget *widget = h.pattern();
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            tabOrder << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != h.pattern());
+    QCOMPARE(tabOrder, (QStringList{"TBFixText", "EndungList", "Command1_4", "Command1_5", "NameElementChk_0",
+                                    "NameElementChk_1", "NameElementChk_2", "NameList_1", "NameList_0", "Command1_2",
+                                    "Command1_3", "Command1_1", "Command1_0", "TickSlider", "Text1"}));
+}
+
+void TestMainWindow::wholeSearch()
+{
+    // Every third host name is taken; the rest are free.
+    auto taken = [](int letter, int tld) { return (letter + tld) % 3 == 0; };
+    auto address = [](int letter) { return QStringLiteral("192.0.2.%1").arg(letter + 1); };
+    auto host = [](int letter, const QString &tld) {
+        return QStringLiteral("www.micros") + QChar(u'a' + letter) + QStringLiteral("ft") + tld;
+    };
+    Harness h([&](ScriptedResolver &resolver) {
+        for (int letter = 0; letter < 26; ++letter) {
+            for (int tld = 0; tld < 4; ++tld) {
+                if (taken(letter, tld))
+                    resolver.setAnswer(host(letter, kStartTlds.at(tld)), LookupResult::Address, address(letter));
+            }
+        }
+    });
+    h.window.Load();
+    QSignalSpy menuShown(h.menu(), &QMenu::aboutToShow);
+
+    QStringList expectedHosts;
+    QStringList expectedFree;
+    QStringList expectedTaken;
+    for (int letter = 0; letter < 26; ++letter) {
+        for (int tld = 0; tld < 4; ++tld) {
+            const QString name = host(letter, kStartTlds.at(tld));
+            expectedHosts << name;
+            if (taken(letter, tld))
+                expectedTaken << name + QStringLiteral(" [") + address(letter) + QStringLiteral("]");
+            else
+                expectedFree << name;
+        }
+    }
+
+    h.command(0)->click();
+    QVERIFY(h.window.runState().SearchActive);
+    QCOMPARE(h.command(0)->text(), QStringLiteral("&Stop"));
+    QVERIFY(h.command(0)->isEnabled());
+    QCOMPARE(h.inputsEnabled(), QList<bool>(10, false));
+    QVERIFY(h.list(0)->isEnabled() && h.list(1)->isEnabled());
+    QCOMPARE(h.progress()->maximum(), 26);
+
+    QVERIFY(h.waitForIdle());
+    QCOMPARE(h.hostsLookedUp().size(), 104);
+    QCOMPARE(h.hostsLookedUp(), expectedHosts);
+    QCOMPARE(h.entries(1), expectedFree);
+    QCOMPARE(h.entries(0), expectedTaken);
+    QCOMPARE(h.statusBar()->panelText(1), QStringLiteral("%1 Treffer").arg(expectedFree.size()));
+    QCOMPARE(h.statusBar()->panelText(2), QStringLiteral("Fertig."));
+    QCOMPARE(h.progress()->value(), 0);
+    QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
+    QCOMPARE(h.inputsEnabled(), QList<bool>(10, true));
+    // The search selected each entry it filed, the last one stays selected, and none of it opened the menu.
+    QCOMPARE(h.list(0)->currentIndex().row(), expectedTaken.size() - 1);
+    QCOMPARE(h.list(1)->currentIndex().row(), expectedFree.size() - 1);
+    QCOMPARE(menuShown.count(), 0);
+}
+
+void TestMainWindow::requestFromControls_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<bool>>("classes");
+    QTest::addColumn<QStringList>("tlds");
+    QTest::addColumn<QStringList>("hosts");
+
+    QTest::newRow("no wildcard needs no class")
+        << "abc" << QList<bool>{false, false, false} << kStartTlds
+        << QStringList{"www.abc.com", "www.abc.de", "www.abc.net", "www.abc.org"};
+    QTest::newRow("trimmed and lower-cased") << "  WeB  " << QList<bool>{true, false, false} << QStringList{".de"}
+                                             << QStringList{"www.web.de"};
+    QStringList digits;
+    for (const char c : QByteArray("0123456789"))
+        digits << QStringLiteral("www.a%1b.co.uk").arg(QChar::fromLatin1(c));
+    QTest::newRow("digits only") << "a?b" << QList<bool>{false, true, false} << QStringList{".co.uk"} << digits;
+    QTest::newRow("hyphen only") << "a?b" << QList<bool>{false, false, true} << QStringList{".ws"}
+                                 << QStringList{"www.a-b.ws"};
+}
+
+void TestMainWindow::requestFromControls()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<bool>, classes);
+    QFETCH(QStringList, tlds);
+    QFETCH(QStringList, hosts);
+
+    MessageRecorder messages;
+    Harness h;
+    h.window.Load();
+    h.pattern()->setText(typed);
+    for (int i = 0; i < 3; ++i)
+        h.nameElement(i)->setChecked(classes.at(i));
+    h.selectOnly(tlds);
+
+    h.command(0)->click();
+    QVERIFY(h.waitForIdle());
+    QCOMPARE(messages.messages.size(), 0);
+    QCOMPARE(h.hostsLookedUp(), hosts);
+    // Nothing resolves here, so every host name is free.
+    QCOMPARE(h.entries(1), hosts);
+}
+
+void TestMainWindow::refusals_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<bool>>("classes");
+    QTest::addColumn<QString>("domains"); // "start", "none" (button "&Keine") or one domain
+    QTest::addColumn<MessageIcon>("icon");
+    QTest::addColumn<QString>("message");
+
+    const QList<bool> letters{true, false, false};
+    const QList<bool> none{false, false, false};
+    QTest::newRow("trimmed to two characters") << "  ab  " << letters << "start" << MessageIcon::Information
+                                               << kTooShort;
+    QTest::newRow("two wildcards") << "??" << letters << "start" << MessageIcon::Information << kTooShort;
+    QTest::newRow("too short before no domain") << "ab" << letters << "none" << MessageIcon::Information
+                                                << kTooShort;
+    QTest::newRow("no domain before no class") << "abc" << none << "none" << MessageIcon::Information << kNoTld;
+    QTest::newRow("wildcard without class") << "A?C" << none << ".de" << MessageIcon::Information << kNoClass;
+    QTest::newRow("pasted full stop") << "ab.cd" << letters << "start" << MessageIcon::Error << Forbidden(".");
+}
+
+void TestMainWindow::refusals()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<bool>, classes);
+    QFETCH(QString, domains);
+    QFETCH(MessageIcon, icon);
+    QFETCH(QString, message);
+
+    Harness h;
+    h.window.Load();
+    // A search first, so that the refusal has lists to clear.
+    h.pattern()->setText(QStringLiteral("abc"));
+    h.command(0)->click();
+    QVERIFY(h.waitForIdle());
+    QCOMPARE(h.entries(1).size(), 4);
+
+    h.pattern()->setText(typed);
+    for (int i = 0; i < 3; ++i)
+        h.nameElement(i)->setChecked(classes.at(i));
+    if (domains == QLatin1String("none"))
+        h.command(5)->click();
+    else if (domains != QLatin1String("start"))
+        h.selectOnly({domains});
+
+    MessageRecorder messages;
+    QString captionDuringMessage;
+    QList<bool> inputsDuringMessage;
+    messages.onMessage = [&](const MessageRecorder::Message &) {
+        captionDuringMessage = h.command(0)->text();
+        inputsDuringMessage = h.inputsEnabled();
+    };
+    h.command(0)->click();
+
+    QCOMPARE(messages.messages.size(), 1);
+    QCOMPARE(messages.messages.at(0).icon, icon);
+    QCOMPARE(messages.messages.at(0).text, message);
+    QCOMPARE(captionDuringMessage, QStringLiteral("&Stop"));
+    QCOMPARE(inputsDuringMessage, QList<bool>(10, false));
+    QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
+    QCOMPARE(h.inputsEnabled(), QList<bool>(10, true));
+    QVERIFY(!h.window.runState().SearchActive);
+    QVERIFY(h.entries(0).isEmpty());
+    QVERIFY(h.entries(1).isEmpty());
+    QCOMPARE(h.statusBar()->panelText(1), QStringLiteral("Keine Treffer"));
+    QCOMPARE(h.resolversMade, 1);
+}
+
+void TestMainWindow::stopDuringSearch()
+{
+    // The first candidate's host names answer at once; every other lookup hangs until the stop.
+    Harness h([](ScriptedResolver &resolver) {
+        resolver.setDefaultAnswer(Answer{LookupResult::NoSuchName, {}, -1});
+        for (const QString &tld : kStartTlds)
+            resolver.setAnswer(QStringLiteral("www.microsaft") + tld, LookupResult::Address, "203.0.113.5");
+    });
+    h.window.Load();
+    h.command(0)->click();
+    QTRY_COMPARE(h.entries(0).size(), 4);
+    QVERIFY(h.window.runState().SearchActive);
+
+    QStringList panel2;
+    connect(h.statusBar(), &StatusBar::panelTextChanged, this, [&](int panel, const QString &text) {
+        if (panel == 2)
+            panel2 << text;
+    });
+    QCOMPARE(h.command(0)->text(), QStringLiteral("&Stop"));
+    h.command(0)->click();
+
+    QCOMPARE(panel2.value(0), QStringLiteral("OK, Abbruch wird vorbereitet ..."));
+    QTRY_COMPARE(h.statusBar()->panelText(2), QStringLiteral("Abbruch durch Anwender."));
+    QVERIFY(!h.window.runState().SearchActive);
+    QVERIFY(h.window.runState().StopRequested);
+    QCOMPARE(h.entries(0).size(), 4);
+    QVERIFY(h.entries(1).isEmpty());
+    QCOMPARE(h.progress()->value(), 0);
+    QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
+    QCOMPARE(h.inputsEnabled(), QList<bool>(10, true));
+
+    // The next search starts without the old stop request.
+    h.command(0)->click();
+    QVERIFY(h.window.runState().SearchActive);
+    QVERIFY(!h.window.runState().StopRequested);
+}
+
+void TestMainWindow::closeDuringSearch()
+{
+    Harness h([](ScriptedResolver &resolver) { resolver.setDefaultAnswer(Answer{LookupResult::NoSuchName, {}, -1}); });
+    h.window.Load();
+    h.command(0)->click();
+    QTRY_VERIFY(!h.lookups.isEmpty());
+
+    QVERIFY(h.window.close());
+    QVERIFY(!h.window.isVisible());
+    QVERIFY(!h.window.runState().SearchActive);
+    QCOMPARE(h.statusBar()->panelText(2), QStringLiteral("Abbruch durch Anwender."));
+}
+
+void TestMainWindow::patternFilter_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text"); // what the keyboard delivers
+    QTest::addColumn<QString>("field"); // the field afterwards; it held "ab" with the cursor at the end
+    QTest::addColumn<QString>("message");
+
+    const int none = Qt::NoModifier;
+    QTest::newRow("lower-case letter") << int(Qt::Key_X) << none << "x" << "abx" << "";
+    QTest::newRow("upper-case letter stays") << int(Qt::Key_Q) << int(Qt::ShiftModifier) << "Q" << "abQ" << "";
+    QTest::newRow("digit") << int(Qt::Key_7) << none << "7" << "ab7" << "";
+    QTest::newRow("hyphen") << int(Qt::Key_Minus) << none << "-" << "ab-" << "";
+    QTest::newRow("question mark") << int(Qt::Key_Question) << int(Qt::ShiftModifier) << "?" << "ab?" << "";
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << none << "\b" << "a" << "";
+    QTest::newRow("arrow key passes") << int(Qt::Key_Left) << none << "" << "ab" << "";
+    QTest::newRow("full stop") << int(Qt::Key_Period) << none << "." << "ab" << Forbidden(".");
+    QTest::newRow("space") << int(Qt::Key_Space) << none << " " << "ab" << Forbidden(" ");
+    QTest::newRow("underscore") << int(Qt::Key_Underscore) << int(Qt::ShiftModifier) << "_" << "ab" << Forbidden("_");
+    QTest::newRow("slash") << int(Qt::Key_Slash) << none << "/" << "ab" << Forbidden("/");
+    QTest::newRow("a-umlaut") << int(Qt::Key_Adiaeresis) << none << "ä" << "ab" << Forbidden("ä");
+    // Enter starts the search, which refuses the two-character pattern with its own message.
+    QTest::newRow("enter starts the search") << int(Qt::Key_Return) << none << "\r" << "ab" << kTooShort;
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "\r" << "ab" << kTooShort;
+    QTest::newRow("ctrl+enter is dropped") << int(Qt::Key_Return) << int(Qt::ControlModifier) << "\n" << "ab" << "";
+    QTest::newRow("ctrl+v pastes") << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << "ab.cd" << "";
+}
+
+void TestMainWindow::patternFilter()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    QFETCH(QString, message);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral(".cd"));
+    MessageRecorder messages;
+    Harness h;
+    h.window.Load();
+    h.pattern()->setText(QStringLiteral("ab"));
+    h.pattern()->setCursorPosition(1);
+    h.pattern()->end(false);
+
+    SendKey(h.pattern(), key, Qt::KeyboardModifiers(modifiers), text);
+
+    QCOMPARE(h.pattern()->text(), field);
+    QCOMPARE(messages.messages.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty()) {
+        QCOMPARE(messages.messages.at(0).text, message);
+        const bool fromSearch = message == kTooShort;
+        QCOMPARE(messages.messages.at(0).icon, fromSearch ? MessageIcon::Information : MessageIcon::Error);
+    }
+    QVERIFY(!h.window.runState().SearchActive);
+}
+
+void TestMainWindow::resultMenu()
+{
+    Harness h([](ScriptedResolver &resolver) {
+        resolver.setAnswer("www.abc.com", LookupResult::Address, "192.0.2.1");
+        resolver.setAnswer("www.abc.net", LookupResult::Address, "198.51.100.2");
+    });
+    h.window.Load();
+    h.pattern()->setText(QStringLiteral("abc"));
+    h.command(0)->click();
+    QVERIFY(h.waitForIdle());
+    QCOMPARE(h.entries(1), (QStringList{"www.abc.de", "www.abc.org"}));
+    QCOMPARE(h.entries(0), (QStringList{"www.abc.com [192.0.2.1]", "www.abc.net [198.51.100.2]"}));
+
+    QSignalSpy shown(h.menu(), &QMenu::aboutToShow);
+    DocumentRecorder documents;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+
+    // The menu's last item is the bold default "Abbrechen", after a separator.
+    QCOMPARE(h.pum(3)->text(), QStringLiteral("Abbrechen"));
+    QCOMPARE(h.menu()->defaultAction(), h.pum(3));
+    QVERIFY(h.pum(3)->font().bold());
+    QVERIFY(h.pum(2)->isSeparator());
+
+    // A click on a free name.
+    QListView *free = h.list(1);
+    QTest::mouseClick(free->viewport(), Qt::LeftButton, {}, free->visualRect(free->model()->index(0, 0)).center());
+    QCOMPARE(shown.count(), 1);
+    h.menu()->close();
+    QCOMPARE(h.window.resultMenu().LastResultList(), 1);
+    QCOMPARE(h.pum(0)->text(), QStringLiteral("Diesen Namen erneut prüfen / reservieren"));
+    QCOMPARE(h.pum(1)->text(), QStringLiteral("Die Trefferliste kopieren"));
+    h.pum(0)->trigger();
+    QCOMPARE(documents.opened.size(), 1);
+    QCOMPARE(documents.opened.at(0).target,
+             QStringLiteral("http://www.quarkwerk.de/cgi-bin/order-domain-name.pl?www.abc.de_by_dfk5.0b"));
+    QCOMPARE(documents.opened.at(0).showMode, 1);
+    h.pum(1)->trigger();
+    QCOMPARE(clipboard->text(), QStringLiteral("www.abc.de\r\nwww.abc.org\r\n"));
+
+    // A click on the entry that is already selected opens the menu as well.
+    QTest::mouseClick(free->viewport(), Qt::LeftButton, {}, free->visualRect(free->model()->index(0, 0)).center());
+    QCOMPARE(shown.count(), 2);
+    h.menu()->close();
+
+    // The keyboard moves the selection in the taken list; every step opens the menu.
+    QListView *takenList = h.list(0);
+    takenList->setFocus();
+    QTest::keyClick(takenList, Qt::Key_Up);
+    QCOMPARE(takenList->currentIndex().row(), 0);
+    QCOMPARE(shown.count(), 3);
+    h.menu()->close();
+    QCOMPARE(h.window.resultMenu().LastResultList(), 0);
+    QCOMPARE(h.pum(0)->text(), QStringLiteral("Diese Site im Browser öffnen"));
+    QCOMPARE(h.pum(1)->text(), QStringLiteral("Die Fehlliste kopieren"));
+    h.pum(0)->trigger();
+    QCOMPARE(documents.opened.size(), 2);
+    QCOMPARE(documents.opened.at(1).target, QStringLiteral("www.abc.com"));
+    QCOMPARE(documents.opened.at(1).showMode, 1);
+    h.pum(1)->trigger();
+    QCOMPARE(clipboard->text(), QStringLiteral("www.abc.com [192.0.2.1]\r\nwww.abc.net [198.51.100.2]\r\n"));
+
+    // "Abbrechen" does nothing.
+    h.pum(3)->trigger();
+    QCOMPARE(documents.opened.size(), 2);
+    QCOMPARE(clipboard->text(), QStringLiteral("www.abc.com [192.0.2.1]\r\nwww.abc.net [198.51.100.2]\r\n"));
+
+    // A new search clears both lists without opening the menu.
+    h.command(0)->click();
+    QVERIFY(h.waitForIdle());
+    QCOMPARE(shown.count(), 3);
+}
+
+void TestMainWindow::commandButtons()
+{
+    Harness h;
+    h.window.Load();
+    TldList *list = h.tlds();
+    for (int tick = 0; tick < 10; ++tick)
+        list->TldCollapseTick();
+    QVERIFY(!list->isUnfolded());
+
+    h.command(4)->click();
+    QCOMPARE(list->SelectedTlds().size(), 17);
+    QVERIFY(list->isUnfolded());
+    for (int tick = 0; tick < 10; ++tick)
+        list->TldCollapseTick();
+    h.command(5)->click();
+    QVERIFY(list->SelectedTlds().isEmpty());
+    QVERIFY(list->isUnfolded());
+
+    // "&Info" shows the about dialog; "&Ende" then closes only the main window.
+    h.command(2)->click();
+    QPointer<InfoFormFreeware> about = InfoFormFreeware::instance();
+    QVERIFY(about);
+    QVERIFY(about->isVisible());
+    h.command(1)->click();
+    QVERIFY(!h.window.isVisible());
+    QVERIFY(about && about->isVisible());
+    about->close();
+}
+
+void TestMainWindow::animationAndBanner()
+{
+    Harness h;
+    h.window.Load();
+    auto *slider = h.find<QSlider>("TickSlider");
+    auto *tick = h.find<QTimer>("Tick");
+    QCOMPARE(slider->minimum(), 1);
+    QCOMPARE(slider->maximum(), 13);
+    QCOMPARE(slider->value(), 11);
+    QCOMPARE(tick->interval(), 1331);
+    slider->setValue(13);
+    QCOMPARE(tick->interval(), 2197);
+    QVERIFY(tick->isActive());
+
+    // At 1 ms per step the picture moves, always within one period left of the viewport's edge.
+    auto *wic = h.find<QWidget>("Wic");
+    QCOMPARE(h.window.animation().AnimationPeriod(), wic->width() / 2);
+    slider->setValue(1);
+    QCOMPARE(tick->interval(), 1);
+    const int start = wic->x();
+    QTRY_VERIFY(wic->x() != start);
+    QVERIFY(wic->x() <= 0 && wic->x() > -h.window.animation().AnimationPeriod());
+    QCOMPARE(wic->y(), 0);
+
+    DocumentRecorder documents;
+    auto *banner = h.find<QWidget>("Image1");
+    QVERIFY(!banner->toolTip().isEmpty());
+    QTest::mouseClick(banner, Qt::LeftButton);
+    QCOMPARE(documents.opened.size(), 1);
+    QCOMPARE(documents.opened.at(0).target, QStringLiteral("www.quarkwerk.de"));
+    QCOMPARE(documents.opened.at(0).showMode, 3);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
