@@ -28,31 +28,40 @@ struct CaresResolver::Query
 
 namespace {
 
-// Whether resolv.conf or RES_OPTIONS set "timeout:" and "attempts:"; c-ares applies them itself unless the
-// channel's options override them.
-void ConfiguredResolverOptions(bool *hasTimeout, bool *hasAttempts)
+// The time-out and the number of tries that resolv.conf's "options" line and RES_OPTIONS set, as the system's own
+// resolver reads them ("timeout:" in seconds, "attempts:"); 0 where nothing is set. c-ares 1.18 itself only knows
+// its own spellings of these options, so they are applied explicitly.
+void ConfiguredResolverOptions(int *timeoutMs, int *tries)
 {
-    *hasTimeout = false;
-    *hasAttempts = false;
+    *timeoutMs = 0;
+    *tries = 0;
     QStringList optionLines;
     QFile conf(QStringLiteral("/etc/resolv.conf"));
     if (conf.open(QIODevice::ReadOnly | QIODevice::Text)) {
         while (!conf.atEnd()) {
-            const QString line = QString::fromLocal8Bit(conf.readLine()).trimmed();
-            if (line.startsWith(QLatin1String("options")))
-                optionLines.append(line.mid(7));
+            const QString line = QString::fromLocal8Bit(conf.readLine()).simplified();
+            if (line.startsWith(QLatin1String("options ")))
+                optionLines.append(line.mid(8));
         }
     }
     optionLines.append(qEnvironmentVariable("RES_OPTIONS"));
     for (const QString &line : std::as_const(optionLines)) {
         for (const QString &option : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            if (option.startsWith(QLatin1String("timeout:")))
-                *hasTimeout = true;
-            else if (option.startsWith(QLatin1String("attempts:")))
-                *hasAttempts = true;
+            bool ok = false;
+            if (option.startsWith(QLatin1String("timeout:"))) {
+                const int seconds = option.mid(8).toInt(&ok);
+                if (ok && seconds > 0)
+                    *timeoutMs = qMin(seconds, 30) * 1000;
+            } else if (option.startsWith(QLatin1String("attempts:"))) {
+                const int attempts = option.mid(9).toInt(&ok);
+                if (ok && attempts > 0)
+                    *tries = qMin(attempts, 5);
+            }
         }
     }
 }
+
+constexpr int kReceiveBufferBytes = 1 << 20;
 
 bool InitLibrary()
 {
@@ -112,26 +121,25 @@ std::unique_ptr<CaresResolver> CaresResolver::Create(const Options &options, QSt
     }
     std::unique_ptr<CaresResolver> resolver(new CaresResolver);
 
-    bool confTimeout = false;
-    bool confAttempts = false;
-    ConfiguredResolverOptions(&confTimeout, &confAttempts);
+    int confTimeoutMs = 0;
+    int confTries = 0;
+    ConfiguredResolverOptions(&confTimeoutMs, &confTries);
 
     ares_options opts{};
-    int mask = ARES_OPT_FLAGS | ARES_OPT_SOCK_STATE_CB | ARES_OPT_LOOKUPS;
+    const int mask =
+        ARES_OPT_FLAGS | ARES_OPT_SOCK_STATE_CB | ARES_OPT_LOOKUPS | ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES |
+        ARES_OPT_SOCK_RCVBUF;
     opts.flags = ARES_FLAG_NOSEARCH;
     opts.sock_state_cb = &CaresResolver::onSocketState;
     opts.sock_state_cb_data = resolver.get();
     // DNS only: the hosts file says nothing about whether a name is registered.
     char lookups[] = "b";
     opts.lookups = lookups;
-    if (options.timeoutMs > 0 || !confTimeout) {
-        mask |= ARES_OPT_TIMEOUTMS;
-        opts.timeout = options.timeoutMs > 0 ? options.timeoutMs : kDefaultTimeoutMs;
-    }
-    if (options.tries > 0 || !confAttempts) {
-        mask |= ARES_OPT_TRIES;
-        opts.tries = options.tries > 0 ? options.tries : kDefaultTries;
-    }
+    // Many lookups share one socket per server; their answers may arrive in a burst before the event loop reads
+    // them, and the default buffer holds only a couple of hundred.
+    opts.socket_receive_buffer_size = kReceiveBufferBytes;
+    opts.timeout = options.timeoutMs > 0 ? options.timeoutMs : confTimeoutMs > 0 ? confTimeoutMs : kDefaultTimeoutMs;
+    opts.tries = options.tries > 0 ? options.tries : confTries > 0 ? confTries : kDefaultTries;
 
     const int status = ares_init_options(&resolver->m_channel->channel, &opts, mask);
     if (status != ARES_SUCCESS) {
@@ -174,9 +182,13 @@ void CaresResolver::ResolveHost(LookupId id, const QString &host)
     hints.ai_family = AF_UNSPEC;
     // No sorting: c-ares would connect sockets to the addresses found to rank them.
     hints.ai_flags = ARES_AI_NOSORT;
+    // The absolute name: no search-list expansion may turn "www.x.com" into "www.x.com.localdomain".
+    QByteArray name = host.toUtf8();
+    if (!name.endsWith('.'))
+        name += '.';
     ++m_inFlight;
     ++m_depth;
-    ares_getaddrinfo(m_channel->channel, host.toUtf8().constData(), nullptr, &hints, &CaresResolver::onAddrInfo,
+    ares_getaddrinfo(m_channel->channel, name.constData(), nullptr, &hints, &CaresResolver::onAddrInfo,
                      new Query{this, id, m_generation});
     --m_depth;
     // A result that came back at once is reported on the next turn of the event loop, never from in here.

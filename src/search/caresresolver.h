@@ -24,8 +24,9 @@ public:
     {
         // c-ares server list ("1.2.3.4:53,[::1]:5353"); empty: the servers of the system's configuration.
         QString servers;
-        // Per-try time-out and tries per attempt; 0: resolv.conf's "timeout:" and "attempts:" where set, else the
-        // defaults below (a silent server gives up after 1.5 s + 3 s per attempt).
+        // Per-try time-out and tries per lookup; 0: resolv.conf's (or RES_OPTIONS') "timeout:" and "attempts:" where
+        // set, else the defaults below. c-ares doubles the time-out for each further try of the same server, so a
+        // silent server gives up after 1.5 s + 3 s by default.
         int timeoutMs = 0;
         int tries = 0;
     };

@@ -137,9 +137,8 @@ void SearchRun::startAttempt(quint64 seq, HostState &hs)
     // The attempt letter: "a" for the first attempt, "b" for the second.
     emit statusText(ExpandText(QStringLiteral("%1 wird geprüft (%2) ..."),
                                {hs.host, QString(QChar(char16_t(96 + hs.attempts)))}));
-    // Absolute name: no search-list expansion may turn "www.x.com" into "www.x.com.localdomain".
     if (m_state == State::Running)
-        m_resolver->ResolveHost(seq, hs.host + QLatin1Char('.'));
+        m_resolver->ResolveHost(seq, hs.host);
 }
 
 void SearchRun::onLookupFinished(Resolver::LookupId id, const LookupResult &result)

@@ -1,0 +1,198 @@
+#include "dnsfixture.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+const QStringList kRecords{
+    "--host-record=www.ab0.test,192.0.2.1",
+    "--host-record=www.ab1.test,2001:db8::1",
+    "--txt-record=www.ab2.test,kein A",
+    "--host-record=www.ab3.test,198.51.100.3,2001:db8::3",
+};
+
+struct CliResult
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs domfalke-cli to its end on a live event loop (a fake server of the test may have to answer meanwhile).
+CliResult RunCli(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(DOMFALKE_CLI, args);
+    CliResult result;
+    if (!process.waitForStarted(5000) || !finished.wait(30000))
+        return result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+QProcessEnvironment CleanEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DOMFALKE_DNS_SERVER");
+    env.remove("RES_OPTIONS");
+    return env;
+}
+
+} // namespace
+
+class TestCli final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void csvRows();
+    void textRowsFromEnvironment();
+    void unanswered_data();
+    void unanswered();
+    void refusals_data();
+    void refusals();
+    void interrupt();
+
+private:
+    DnsmasqServer m_dns;
+};
+
+void TestCli::initTestCase()
+{
+    if (DnsmasqServer::program().isEmpty())
+        QSKIP("dnsmasq is not installed");
+    QString error;
+    QVERIFY2(m_dns.start(kRecords, {"test"}, &error), qPrintable(error));
+}
+
+void TestCli::csvRows()
+{
+    // Every verdict in one run, in check order: candidates ab0 ... ab9, ab- ; per candidate .test then .example
+    // (which the server refuses: it has no upstream).
+    const CliResult result = RunCli({"--format", "csv", "--server", m_dns.server(), "--tld", ".test,.EXAMPLE",
+                                     "--digits", "--hyphen", "--jobs", "3", "AB?"},
+                                    CleanEnvironment());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QString());
+    QStringList expected{"host,verdict,address",
+                         "www.ab0.test,taken,192.0.2.1",
+                         "www.ab0.example,unanswered,",
+                         "www.ab1.test,taken,2001:db8::1",
+                         "www.ab1.example,unanswered,",
+                         "www.ab2.test,taken,",
+                         "www.ab2.example,unanswered,",
+                         "www.ab3.test,taken,198.51.100.3",
+                         "www.ab3.example,unanswered,"};
+    for (int digit = 4; digit <= 9; ++digit)
+        expected << QString("www.ab%1.test,free,").arg(digit) << QString("www.ab%1.example,unanswered,").arg(digit);
+    expected << "www.ab-.test,invalid," << "www.ab-.example,invalid,";
+    QCOMPARE(result.out.split('\n'), expected + QStringList{""});
+}
+
+void TestCli::textRowsFromEnvironment()
+{
+    QProcessEnvironment env = CleanEnvironment();
+    env.insert("DOMFALKE_DNS_SERVER", m_dns.server());
+    const CliResult result = RunCli({"--tld", ".test", " Ab0 "}, env);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, "www.ab0.test\ttaken\t192.0.2.1\n");
+    // No progress line: stderr is no terminal here.
+    QCOMPARE(result.err, QString());
+}
+
+void TestCli::unanswered_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("refused") << int(FakeDnsServer::Mode::Refused);
+    QTest::newRow("server failure") << int(FakeDnsServer::Mode::ServerFailure);
+    QTest::newRow("silent") << int(FakeDnsServer::Mode::Silent);
+}
+
+void TestCli::unanswered()
+{
+    // A lookup that got no usable answer is never reported as free. resolv.conf's options, given here through
+    // RES_OPTIONS, shorten the wait for the silent server.
+    QFETCH(int, mode);
+    FakeDnsServer fake{FakeDnsServer::Mode(mode)};
+    QVERIFY(fake.isListening());
+    QProcessEnvironment env = CleanEnvironment();
+    env.insert("RES_OPTIONS", "timeout:1 attempts:1");
+    const CliResult result = RunCli({"--format", "csv", "--server", fake.server(), "--tld", ".test", "abc"}, env);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, "host,verdict,address\nwww.abc.test,unanswered,\n");
+    QVERIFY(fake.queries() >= 2); // two attempts
+}
+
+void TestCli::refusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message"); // the start of stderr
+
+    QTest::newRow("too short") << QStringList{"  ab  "}
+                               << "Bitte geben Sie mindestens 3 Zeichen für den Namen bzw. das Namensmuster an.\n";
+    QTest::newRow("no top-level domain")
+        << QStringList{"--tld", "", "abc"}
+        << "Bitte wählen Sie zumindest eine Top-Level-Domain (zum Beispiel '.DE') aus.\n";
+    QTest::newRow("forbidden character") << QStringList{"ab.cd"}
+                                         << "Das Zeichen '.' ist in Domainnamen nicht erlaubt.\n";
+    QTest::newRow("no pattern") << QStringList{"--digits"} << "Kein Namensmuster angegeben.";
+    QTest::newRow("two patterns") << QStringList{"abc", "def"} << "Nur ein Namensmuster erlaubt";
+    QTest::newRow("unknown option") << QStringList{"--fast", "abc"} << "Unbekannte Option '--fast'.";
+    QTest::newRow("jobs zero") << QStringList{"--jobs", "0", "abc"} << "--jobs: '0'";
+    QTest::newRow("jobs missing") << QStringList{"abc", "--jobs"} << "Option --jobs braucht einen Wert.";
+    QTest::newRow("format") << QStringList{"--format=xml", "abc"} << "--format: 'xml'";
+    QTest::newRow("domain without dot") << QStringList{"--tld", "de", "abc"} << "--tld: 'de'";
+    QTest::newRow("server") << QStringList{"--server", "dns.example", "abc"}
+                            << "Ungültige DNS-Server-Angabe 'dns.example'";
+}
+
+void TestCli::refusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const CliResult result = RunCli(args, CleanEnvironment());
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.startsWith(message), qPrintable(result.err));
+    QCOMPARE(result.out, QString());
+}
+
+void TestCli::interrupt()
+{
+    // Ctrl-C in the middle of a long search: exit status 130, and the rows filed so far are all printed, in check
+    // order, each complete.
+    QProcess process;
+    process.setProcessEnvironment(CleanEnvironment());
+    process.start(DOMFALKE_CLI, {"--server", m_dns.server(), "--tld", ".test", "--jobs", "1", "ab???"});
+    QVERIFY(process.waitForStarted(5000));
+    QByteArray out;
+    while (out.count('\n') < 3 && process.waitForReadyRead(5000))
+        out += process.readAllStandardOutput();
+    QVERIFY(out.count('\n') >= 3);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    out += process.readAllStandardOutput();
+
+    QVERIFY(out.endsWith('\n'));
+    const QStringList rows = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(rows.size() < 26 * 26 * 26);
+    const QString letters = "abcdefghijklmnopqrstuvwxyz";
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString host = QString("www.ab%1%2%3.test")
+                                 .arg(letters.at(i % 26), letters.at(i / 26 % 26), letters.at(i / 676));
+        QCOMPARE(rows.at(i), host + "\tfree\t");
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
