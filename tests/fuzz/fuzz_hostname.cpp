@@ -9,7 +9,9 @@ bool referenceIsValid(const QString &host)
 {
     if (host.isEmpty() || host.size() > 253)
         return false;
-    static const QRegularExpression label(QStringLiteral("^[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?$"));
+    // Anchored at both ends: a plain "$" would also match before a final line feed.
+    static const QRegularExpression label(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?")));
     const QStringList labels = host.split(QLatin1Char('.'));
     for (const QString &l : labels) {
         if (!label.match(l).hasMatch())

@@ -38,12 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<int> positions = QuestionPos(request.pattern);
     FUZZ_CHECK(positions.size() == QuestionCount(request.pattern));
     if (positions.isEmpty() || positions.size() > 3)
-        return 0; // enumerate only small searches
+        return 0;
 
     CandidateGenerator generator;
     generator.InitCounter(int(positions.size()), request.useLetters, request.useDigits, request.useHyphen);
     const QString charSet = generator.CharSet();
     const double expected = std::pow(double(generator.CharSetSize()), double(positions.size()));
+    if (expected > 2000)
+        return 0; // enumerate only small searches, so that many patterns get their turn
 
     QSet<QString> seen;
     QString candidate = request.pattern;
