@@ -1,0 +1,108 @@
+// The search run's own cost: host names filed per second with a resolver that answers at once (on the next turn
+// of the event loop), and the resident memory of a run stopped after a thousand and after a million candidates.
+//
+//   bench_engine                 throughput figures, then the memory comparison (in child processes)
+//   bench_engine --memory N      one run stopped after N host names; prints the peak resident set
+#include "scriptedresolver.h"
+#include "searchrun.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+namespace {
+
+// Peak and current resident set of this process in kB, from /proc/self/status.
+QPair<qint64, qint64> ResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    qint64 peak = -1;
+    qint64 current = -1;
+    if (status.open(QIODevice::ReadOnly)) {
+        const QString text = QString::fromLatin1(status.readAll());
+        const auto value = [&](const QString &key) {
+            const QRegularExpressionMatch m = QRegularExpression(key + QStringLiteral(":\\s*(\\d+)")).match(text);
+            return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+        };
+        peak = value(QStringLiteral("VmHWM"));
+        current = value(QStringLiteral("VmRSS"));
+    }
+    return {peak, current};
+}
+
+struct Outcome
+{
+    qint64 filed = 0;
+    double seconds = 0;
+};
+
+// Runs "????" over 37 characters under ".com" (1,874,161 host names) until `limit` are filed or the end.
+Outcome Run(LookupResult::Kind answer, int jobs, qint64 limit)
+{
+    SearchRequest request;
+    request.pattern = QStringLiteral("????");
+    request.useLetters = request.useDigits = request.useHyphen = true;
+    request.tlds = {QStringLiteral(".com")};
+
+    ScriptedResolver resolver;
+    resolver.setRecording(false);
+    resolver.setDefaultAnswer({answer, QStringLiteral("192.0.2.1"), 0});
+    SearchRun run(request, &resolver, jobs);
+    Outcome outcome;
+    QObject::connect(&run, &SearchRun::hostFiled, &run, [&](const Verdict &) {
+        if (++outcome.filed == limit)
+            run.requestStop();
+    });
+    QObject::connect(&run, &SearchRun::finished, qApp, &QCoreApplication::quit);
+    QElapsedTimer timer;
+    timer.start();
+    run.start();
+    QCoreApplication::exec();
+    outcome.seconds = double(timer.nsecsElapsed()) / 1e9;
+    return outcome;
+}
+
+void Throughput(const char *label, LookupResult::Kind answer, int jobs, qint64 limit)
+{
+    const Outcome o = Run(answer, jobs, limit);
+    std::printf("%-40s jobs %3d  %9lld host names  %7.3f s  %10.0f per second  %5.2f us each\n", label, jobs,
+                o.filed, o.seconds, double(o.filed) / o.seconds, o.seconds * 1e6 / double(o.filed));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 3 && args.at(1) == QLatin1String("--memory")) {
+        const qint64 limit = args.at(2).toLongLong();
+        const Outcome o = Run(LookupResult::Address, 16, limit);
+        const auto [peak, current] = ResidentKb();
+        std::printf("%lld %lld %lld\n", o.filed, peak, current);
+        return 0;
+    }
+
+    std::printf("Engine cost, instantly answering scripted resolver, pattern \"????\" over 37 characters, .com\n");
+    Throughput("taken (one attempt each)", LookupResult::Address, 16, 1000000);
+    Throughput("taken (one attempt each)", LookupResult::Address, 128, 1000000);
+    Throughput("taken (one attempt each)", LookupResult::Address, 1, 200000);
+    Throughput("free (two attempts each)", LookupResult::NoSuchName, 16, 500000);
+
+    std::printf("\nResident memory of a run stopped after N host names (one candidate each):\n");
+    for (const qint64 n : {qint64(1000), qint64(1000000)}) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), QString::number(n)});
+        child.waitForFinished(-1);
+        const QStringList fields = QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char(' '));
+        if (fields.size() == 3)
+            std::printf("  stopped after %8s: peak %6.1f MB, at the stop %6.1f MB\n", qPrintable(fields.at(0)),
+                        fields.at(1).toDouble() / 1024, fields.at(2).trimmed().toDouble() / 1024);
+    }
+    return 0;
+}
