@@ -69,8 +69,8 @@ Outcome Run(LookupResult::Kind answer, int jobs, qint64 limit)
 void Throughput(const char *label, LookupResult::Kind answer, int jobs, qint64 limit)
 {
     const Outcome o = Run(answer, jobs, limit);
-    std::printf("%-40s jobs %3d  %9lld host names  %7.3f s  %10.0f per second  %5.2f us each\n", label, jobs,
-                o.filed, o.seconds, double(o.filed) / o.seconds, o.seconds * 1e6 / double(o.filed));
+    std::printf("%-40s jobs %3d  %9lld host names  %7.3f s  %10.0f per second  %5.2f us each\n", label, jobs, o.filed,
+                o.seconds, double(o.filed) / o.seconds, o.seconds * 1e6 / double(o.filed));
     std::fflush(stdout);
 }
 

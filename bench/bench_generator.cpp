@@ -26,8 +26,8 @@ template <typename Step> void Measure(const char *label, Step step)
         generator.AdvanceCounter(1);
     } while (!generator.WheelsDone());
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("%-44s %9lld candidates  %7.3f s  %12.0f per second  %6.1f ns each  (checksum %llu)\n", label,
-                count, seconds, double(count) / seconds, seconds * 1e9 / double(count),
+    std::printf("%-44s %9lld candidates  %7.3f s  %12.0f per second  %6.1f ns each  (checksum %llu)\n", label, count,
+                seconds, double(count) / seconds, seconds * 1e9 / double(count),
                 static_cast<unsigned long long>(checksum));
 }
 
@@ -35,19 +35,19 @@ template <typename Step> void Measure(const char *label, Step step)
 
 int main()
 {
-    Measure("in place (FillCandidate)", [](const CandidateGenerator &g, const QString &, const QList<int> &pos,
-                                           QString &candidate) {
-        g.FillCandidate(candidate, pos);
-        return quint64(candidate.at(0).unicode());
-    });
+    Measure("in place (FillCandidate)",
+            [](const CandidateGenerator &g, const QString &, const QList<int> &pos, QString &candidate) {
+                g.FillCandidate(candidate, pos);
+                return quint64(candidate.at(0).unicode());
+            });
     Measure("afresh (CurrentCharacters + BuildCandidate)",
             [](const CandidateGenerator &g, const QString &pattern, const QList<int> &pos, QString &) {
                 return quint64(BuildCandidate(pattern, pos, g.CurrentCharacters()).at(3).unicode());
             });
-    Measure("in place + host name + validity check", [](const CandidateGenerator &g, const QString &,
-                                                        const QList<int> &pos, QString &candidate) {
-        g.FillCandidate(candidate, pos);
-        return quint64(IsValidHostName(HostNameFor(candidate, QStringLiteral(".com"))));
-    });
+    Measure("in place + host name + validity check",
+            [](const CandidateGenerator &g, const QString &, const QList<int> &pos, QString &candidate) {
+                g.FillCandidate(candidate, pos);
+                return quint64(IsValidHostName(HostNameFor(candidate, QStringLiteral(".com"))));
+            });
     return 0;
 }

@@ -135,8 +135,8 @@ int main(int argc, char **argv)
             for (;;) {
                 sockaddr_in from{};
                 socklen_t fromLength = sizeof from;
-                const ssize_t n =
-                    recvfrom(clientFd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr *>(&from), &fromLength);
+                const ssize_t n = recvfrom(clientFd, buffer.data(), buffer.size(), 0,
+                                           reinterpret_cast<sockaddr *>(&from), &fromLength);
                 if (n < 0)
                     break;
                 if (n < 12)

@@ -50,7 +50,7 @@ bool ParseCliArguments(const QStringList &arguments, CliOptions *options, QStrin
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments.at(i);
         const QString name = arg.section(QLatin1Char('='), 0, 0);
-        if (optionsEnded || !arg.startsWith(QLatin1String("--")) ) {
+        if (optionsEnded || !arg.startsWith(QLatin1String("--"))) {
             if (!optionsEnded && arg == QLatin1String("-h")) {
                 options->help = true;
                 continue;

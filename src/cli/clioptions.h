@@ -8,7 +8,11 @@
 // What the command line asks for.
 struct CliOptions
 {
-    enum class Format { Text, Csv };
+    enum class Format
+    {
+        Text,
+        Csv
+    };
 
     // The pattern as typed (normalised later, like the window's field) and the rest of the request.
     QString typedPattern;

@@ -88,7 +88,8 @@ int main(int argc, char *argv[])
 
     RowWriter writer(options.format, stdout, ::isatty(STDERR_FILENO) ? stderr : nullptr);
     SearchRun run(request, resolver.get(), options.jobs);
-    QObject::connect(&run, &SearchRun::hostFiled, &app, [&writer](const Verdict &verdict) { writer.writeRow(verdict); });
+    QObject::connect(&run, &SearchRun::hostFiled, &app,
+                     [&writer](const Verdict &verdict) { writer.writeRow(verdict); });
     QObject::connect(&run, &SearchRun::statusText, &app, [&writer](const QString &text) { writer.showStatus(text); });
     QObject::connect(&run, &SearchRun::finished, &app, [&writer](bool stopped) {
         writer.clearProgress();

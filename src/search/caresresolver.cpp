@@ -9,7 +9,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <cmath>
 #include <mutex>
 
 struct CaresResolver::Channel
@@ -126,9 +125,8 @@ std::unique_ptr<CaresResolver> CaresResolver::Create(const Options &options, QSt
     ConfiguredResolverOptions(&confTimeoutMs, &confTries);
 
     ares_options opts{};
-    const int mask =
-        ARES_OPT_FLAGS | ARES_OPT_SOCK_STATE_CB | ARES_OPT_LOOKUPS | ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES |
-        ARES_OPT_SOCK_RCVBUF;
+    const int mask = ARES_OPT_FLAGS | ARES_OPT_SOCK_STATE_CB | ARES_OPT_LOOKUPS | ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES |
+                     ARES_OPT_SOCK_RCVBUF;
     opts.flags = ARES_FLAG_NOSEARCH;
     opts.sock_state_cb = &CaresResolver::onSocketState;
     opts.sock_state_cb_data = resolver.get();
@@ -283,20 +281,6 @@ void CaresResolver::armTimer()
         return;
     }
     m_timer.start(int(tv.tv_sec * 1000 + (tv.tv_usec + 999) / 1000));
-}
-
-QString AddressToText(QByteArrayView bytes)
-{
-    if (bytes.size() == 4) {
-        const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
-        return QStringLiteral("%1.%2.%3.%4").arg(b[0]).arg(b[1]).arg(b[2]).arg(b[3]);
-    }
-    if (bytes.size() == 16) {
-        char text[INET6_ADDRSTRLEN] = {};
-        if (inet_ntop(AF_INET6, bytes.data(), text, sizeof text))
-            return QString::fromLatin1(text);
-    }
-    return {};
 }
 
 bool ParseDnsServers(const QString &text, QString *caresServers, QString *error)

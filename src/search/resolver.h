@@ -8,11 +8,12 @@
 // What one lookup of a host name found.
 struct LookupResult
 {
-    enum Kind {
-        Address,   // the name has an address: the first IPv4 address, else the first IPv6 address
-        NoAddress, // the name exists, but has neither an IPv4 nor an IPv6 address
+    enum Kind
+    {
+        Address,    // the name has an address: the first IPv4 address, else the first IPv6 address
+        NoAddress,  // the name exists, but has neither an IPv4 nor an IPv6 address
         NoSuchName, // the name does not exist (NXDOMAIN)
-        NoAnswer,  // no usable answer: time-out, server failure, refused, no server reachable, any other error
+        NoAnswer,   // no usable answer: time-out, server failure, refused, no server reachable, any other error
     };
 
     Kind kind = NoAnswer;

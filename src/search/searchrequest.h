@@ -20,7 +20,8 @@ struct SearchRequest
 QString NormalizePattern(const QString &typed);
 
 // The result of the request checks; the first check that fails decides, in this order.
-enum ValidationCode : int {
+enum ValidationCode : int
+{
     Valid = 0,
     PatternTooShort = 1,    // fewer than 3 characters ("?" included)
     NoTldSelected = 2,      // no top-level domain ticked

@@ -135,8 +135,8 @@ void SearchRun::startAttempt(quint64 seq, HostState &hs)
     hs.inFlight = true;
     ++m_inFlight;
     // The attempt letter: "a" for the first attempt, "b" for the second.
-    emit statusText(ExpandText(QStringLiteral("%1 wird geprüft (%2) ..."),
-                               {hs.host, QString(QChar(char16_t(96 + hs.attempts)))}));
+    emit statusText(
+        ExpandText(QStringLiteral("%1 wird geprüft (%2) ..."), {hs.host, QString(QChar(char16_t(96 + hs.attempts)))}));
     if (m_state == State::Running)
         m_resolver->ResolveHost(seq, hs.host);
 }

@@ -56,7 +56,12 @@ signals:
     void finished(bool stopped);
 
 private:
-    enum class State { Idle, Running, Finished };
+    enum class State
+    {
+        Idle,
+        Running,
+        Finished
+    };
 
     // One host name between its start and its filing. Further lookups per host name (more steps) fit in here.
     struct HostState

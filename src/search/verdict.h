@@ -4,16 +4,21 @@
 #include <QString>
 
 // How a host name was judged. The list, the entry text and the command-line word follow from the kind.
-enum class VerdictKind {
-    Free,             // no such name: free list, the bare host name
-    TakenAddress,     // an IPv4 address, else an IPv6 address: taken list, host " [" address "]"
-    TakenNoAddress,   // the name exists without an address: taken list, host " [ohne Adresse]"
-    Unanswered,       // no usable answer (time-out, server failure, refused, no server): host " [keine Antwort]"
-    Invalid,          // no valid host name, never looked up: host " [ungültig]"
+enum class VerdictKind
+{
+    Free,           // no such name: free list, the bare host name
+    TakenAddress,   // an IPv4 address, else an IPv6 address: taken list, host " [" address "]"
+    TakenNoAddress, // the name exists without an address: taken list, host " [ohne Adresse]"
+    Unanswered,     // no usable answer (time-out, server failure, refused, no server): host " [keine Antwort]"
+    Invalid,        // no valid host name, never looked up: host " [ungültig]"
 };
 
 // Index of the result list: 0 taken (or invalid), 1 free.
-enum ResultList : int { TakenList = 0, FreeList = 1 };
+enum ResultList : int
+{
+    TakenList = 0,
+    FreeList = 1
+};
 
 // One filed host name.
 struct Verdict

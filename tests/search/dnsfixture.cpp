@@ -89,11 +89,20 @@ bool DnsmasqServer::start(const QStringList &records, const QStringList &localZo
     // The port is free when picked; another process may take it before dnsmasq does, so try a few.
     for (int attempt = 0; attempt < 5; ++attempt) {
         m_port = ClosedLoopbackPort();
-        QStringList args{"--keep-in-foreground", "--conf-file=/dev/null", "--no-resolv", "--no-hosts",
-                         "--no-poll", "--pid-file=", "--log-facility=-", "--cache-size=0",
-                         "--listen-address=127.0.0.1", "--bind-interfaces", QString("--port=%1").arg(m_port)};
+        QStringList args{"--keep-in-foreground",
+                         "--conf-file=/dev/null",
+                         "--no-resolv",
+                         "--no-hosts",
+                         "--no-poll",
+                         "--pid-file=",
+                         "--log-facility=-",
+                         "--cache-size=0",
+                         "--listen-address=127.0.0.1",
+                         "--bind-interfaces",
+                         QString("--port=%1").arg(m_port)};
         if (::geteuid() == 0)
-            args << "--user=root" << "--group=root";
+            args << "--user=root"
+                 << "--group=root";
         for (const QString &zone : localZones)
             args << QString("--local=/%1/").arg(zone);
         args << records;
@@ -146,8 +155,8 @@ void FakeDnsServer::onReadable()
     unsigned char packet[4096];
     sockaddr_in from{};
     socklen_t fromLength = sizeof from;
-    const ssize_t size = ::recvfrom(m_fd, packet, sizeof packet, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from),
-                                    &fromLength);
+    const ssize_t size =
+        ::recvfrom(m_fd, packet, sizeof packet, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &fromLength);
     if (size < 12)
         return;
     ++m_queries;

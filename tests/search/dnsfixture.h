@@ -42,7 +42,12 @@ class FakeDnsServer final : public QObject
     Q_DISABLE_COPY_MOVE(FakeDnsServer)
 
 public:
-    enum class Mode { Refused, ServerFailure, Silent };
+    enum class Mode
+    {
+        Refused,
+        ServerFailure,
+        Silent
+    };
 
     explicit FakeDnsServer(Mode mode, QObject *parent = nullptr);
     ~FakeDnsServer() override;

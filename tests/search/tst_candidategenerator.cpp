@@ -77,16 +77,16 @@ void TestCandidateGenerator::order_data()
     QStringList digitsHead;
     for (char c = '0'; c <= '9'; ++c)
         digitsHead << QString("%1x0").arg(c);
-    digitsHead << "0x1" << "1x1";
+    digitsHead << "0x1"
+               << "1x1";
     QTest::newRow("leftmost turns fastest") << "?x?" << 2 << 100 << digitsHead << QStringList{"8x9", "9x9"};
-    QTest::newRow("letters then hyphen") << "ab?" << 5 << 27 << QStringList{"aba", "abb"}
-                                         << QStringList{"abz", "ab-"};
-    QTest::newRow("two wheels of letters") << "a??" << 1 << 676 << QStringList{"aaa", "aba", "aca"}
-                                           << QStringList{"ayz", "azz"};
+    QTest::newRow("letters then hyphen") << "ab?" << 5 << 27 << QStringList{"aba", "abb"} << QStringList{"abz", "ab-"};
+    QTest::newRow("two wheels of letters")
+        << "a??" << 1 << 676 << QStringList{"aaa", "aba", "aca"} << QStringList{"ayz", "azz"};
     QTest::newRow("other characters stay") << "x9?" << 1 << 26 << QStringList{"x9a"} << QStringList{"x9z"};
     QTest::newRow("hyphens at the edges") << "?a?" << 4 << 1 << QStringList{"-a-"} << QStringList{"-a-"};
-    QTest::newRow("neighbours become --") << "a??" << 6 << 121 << QStringList{"a00", "a10"}
-                                          << QStringList{"a9-", "a--"};
+    QTest::newRow("neighbours become --")
+        << "a??" << 6 << 121 << QStringList{"a00", "a10"} << QStringList{"a9-", "a--"};
 }
 
 void TestCandidateGenerator::order()

@@ -83,18 +83,14 @@ void TestCli::csvRows()
                                     CleanEnvironment());
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.err, QString());
-    QStringList expected{"host,verdict,address",
-                         "www.ab0.test,taken,192.0.2.1",
-                         "www.ab0.example,unanswered,",
-                         "www.ab1.test,taken,2001:db8::1",
-                         "www.ab1.example,unanswered,",
-                         "www.ab2.test,taken,",
-                         "www.ab2.example,unanswered,",
-                         "www.ab3.test,taken,198.51.100.3",
-                         "www.ab3.example,unanswered,"};
+    QStringList expected{
+        "host,verdict,address",           "www.ab0.test,taken,192.0.2.1",    "www.ab0.example,unanswered,",
+        "www.ab1.test,taken,2001:db8::1", "www.ab1.example,unanswered,",     "www.ab2.test,taken,",
+        "www.ab2.example,unanswered,",    "www.ab3.test,taken,198.51.100.3", "www.ab3.example,unanswered,"};
     for (int digit = 4; digit <= 9; ++digit)
         expected << QString("www.ab%1.test,free,").arg(digit) << QString("www.ab%1.example,unanswered,").arg(digit);
-    expected << "www.ab-.test,invalid," << "www.ab-.example,invalid,";
+    expected << "www.ab-.test,invalid,"
+             << "www.ab-.example,invalid,";
     QCOMPARE(result.out.split('\n'), expected + QStringList{""});
 }
 
@@ -188,8 +184,8 @@ void TestCli::interrupt()
     QVERIFY(rows.size() < 26 * 26 * 26);
     const QString letters = "abcdefghijklmnopqrstuvwxyz";
     for (int i = 0; i < rows.size(); ++i) {
-        const QString host = QString("www.ab%1%2%3.test")
-                                 .arg(letters.at(i % 26), letters.at(i / 26 % 26), letters.at(i / 676));
+        const QString host =
+            QString("www.ab%1%2%3.test").arg(letters.at(i % 26), letters.at(i / 26 % 26), letters.at(i / 676));
         QCOMPARE(rows.at(i), host + "\tfree\t");
     }
 }

@@ -22,12 +22,18 @@ void TestSearchRequest::normalize_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("pattern");
-    QTest::newRow("spaces around") << "  ab  " << "ab";
-    QTest::newRow("upper case") << "WEB" << "web";
-    QTest::newRow("mixed with wildcard") << " A?C " << "a?c";
-    QTest::newRow("inner space kept") << " a b " << "a b";
-    QTest::newRow("tab is no space") << "\tab" << "\tab";
-    QTest::newRow("only spaces") << "   " << "";
+    QTest::newRow("spaces around") << "  ab  "
+                                   << "ab";
+    QTest::newRow("upper case") << "WEB"
+                                << "web";
+    QTest::newRow("mixed with wildcard") << " A?C "
+                                         << "a?c";
+    QTest::newRow("inner space kept") << " a b "
+                                      << "a b";
+    QTest::newRow("tab is no space") << "\tab"
+                                     << "\tab";
+    QTest::newRow("only spaces") << "   "
+                                 << "";
 }
 
 void TestSearchRequest::normalize()
@@ -64,8 +70,8 @@ void TestSearchRequest::validate_data()
                                  << "Das Zeichen ' ' ist in Domainnamen nicht erlaubt.";
     QTest::newRow("first of several") << "a_b/c" << true << 1 << int(ForbiddenCharacter)
                                       << "Das Zeichen '_' ist in Domainnamen nicht erlaubt.";
-    QTest::newRow("umlaut after lower-casing") << "MÜLLER" << true << 1 << int(ForbiddenCharacter)
-                                               << "Das Zeichen 'ü' ist in Domainnamen nicht erlaubt.";
+    QTest::newRow("umlaut after lower-casing")
+        << "MÜLLER" << true << 1 << int(ForbiddenCharacter) << "Das Zeichen 'ü' ist in Domainnamen nicht erlaubt.";
     QTest::newRow("control character") << "ab\x16" << true << 1 << int(ForbiddenCharacter)
                                        << "Das Zeichen '\x16' ist in Domainnamen nicht erlaubt.";
     QTest::newRow("whole code point") << QString("ab") + QString::fromUcs4(U"\U0001F600") << true << 1
@@ -105,13 +111,20 @@ void TestSearchRequest::countOccurrences_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("count");
-    QTest::newRow("wildcards") << "?" << "a?b??" << 0 << 3;
-    QTest::newRow("none") << "?" << "abc" << 0 << 0;
-    QTest::newRow("empty find") << "" << "abc" << 0 << 0;
-    QTest::newRow("overlapping") << "aa" << "aaaa" << 0 << 3;
-    QTest::newRow("find longer than text") << "abc" << "ab" << 0 << 0;
-    QTest::newRow("binary is case-sensitive") << "a" << "aAa" << 0 << 2;
-    QTest::newRow("text mode ignores case") << "a" << "aAa" << 1 << 3;
+    QTest::newRow("wildcards") << "?"
+                               << "a?b??" << 0 << 3;
+    QTest::newRow("none") << "?"
+                          << "abc" << 0 << 0;
+    QTest::newRow("empty find") << ""
+                                << "abc" << 0 << 0;
+    QTest::newRow("overlapping") << "aa"
+                                 << "aaaa" << 0 << 3;
+    QTest::newRow("find longer than text") << "abc"
+                                           << "ab" << 0 << 0;
+    QTest::newRow("binary is case-sensitive") << "a"
+                                              << "aAa" << 0 << 2;
+    QTest::newRow("text mode ignores case") << "a"
+                                            << "aAa" << 1 << 3;
     QTest::newRow("beyond 255") << "?" << QString(300, '?') << 0 << 300;
 }
 

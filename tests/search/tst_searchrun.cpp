@@ -26,9 +26,8 @@ struct Recorder
 {
     explicit Recorder(SearchRun &run)
     {
-        QObject::connect(&run, &SearchRun::entryFiled, [this](int list, const QString &entry) {
-            entries << qMakePair(list, entry);
-        });
+        QObject::connect(&run, &SearchRun::entryFiled,
+                         [this](int list, const QString &entry) { entries << qMakePair(list, entry); });
         QObject::connect(&run, &SearchRun::hostFiled, [this](const Verdict &verdict) { verdicts << verdict; });
         QObject::connect(&run, &SearchRun::statusText, [this](const QString &text) { statusTexts << text; });
         QObject::connect(&run, &SearchRun::hitCountText, [this](const QString &text) { hitTexts << text; });
@@ -102,8 +101,7 @@ void TestSearchRun::filesInCheckOrder()
         for (const QString tld : {".test", ".example"}) {
             const QString host = QString("www.a%1c%2").arg(digit).arg(tld);
             expected << host;
-            resolver.setAnswer(host, digit % 3 ? LookupResult::Address : LookupResult::NoSuchName, "192.0.2.7",
-                               delay);
+            resolver.setAnswer(host, digit % 3 ? LookupResult::Address : LookupResult::NoSuchName, "192.0.2.7", delay);
             delay -= 5;
         }
     }
@@ -134,27 +132,44 @@ void TestSearchRun::verdicts_data()
 
     const QString host = "www.abc.test";
     QTest::newRow("IPv4 at the first attempt")
-        << QList<Answer>{{LookupResult::Address, "192.0.2.1", 0}} << 0 << host + " [192.0.2.1]" << "taken"
-        << "192.0.2.1" << "a";
+        << QList<Answer>{{LookupResult::Address, "192.0.2.1", 0}} << 0 << host + " [192.0.2.1]"
+        << "taken"
+        << "192.0.2.1"
+        << "a";
     QTest::newRow("IPv6 only") << QList<Answer>{{LookupResult::Address, "2001:db8::1", 0}} << 0
-                               << host + " [2001:db8::1]" << "taken" << "2001:db8::1" << "a";
+                               << host + " [2001:db8::1]"
+                               << "taken"
+                               << "2001:db8::1"
+                               << "a";
     QTest::newRow("exists without address")
-        << QList<Answer>{{LookupResult::NoAddress, {}, 0}} << 0 << host + " [ohne Adresse]" << "taken" << ""
+        << QList<Answer>{{LookupResult::NoAddress, {}, 0}} << 0 << host + " [ohne Adresse]"
+        << "taken"
+        << ""
         << "ab";
-    QTest::newRow("no such name") << QList<Answer>{{LookupResult::NoSuchName, {}, 0}} << 1 << host << "free" << ""
+    QTest::newRow("no such name") << QList<Answer>{{LookupResult::NoSuchName, {}, 0}} << 1 << host << "free"
+                                  << ""
                                   << "ab";
     QTest::newRow("no answer is not free")
-        << QList<Answer>{{LookupResult::NoAnswer, {}, 0}} << 0 << host + " [keine Antwort]" << "unanswered" << ""
+        << QList<Answer>{{LookupResult::NoAnswer, {}, 0}} << 0 << host + " [keine Antwort]"
+        << "unanswered"
+        << ""
         << "ab";
     QTest::newRow("second attempt finds the address")
         << QList<Answer>{{LookupResult::NoAnswer, {}, 0}, {LookupResult::Address, "198.51.100.4", 0}} << 0
-        << host + " [198.51.100.4]" << "taken" << "198.51.100.4" << "ab";
+        << host + " [198.51.100.4]"
+        << "taken"
+        << "198.51.100.4"
+        << "ab";
     QTest::newRow("last attempt decides")
         << QList<Answer>{{LookupResult::NoSuchName, {}, 0}, {LookupResult::NoAnswer, {}, 0}} << 0
-        << host + " [keine Antwort]" << "unanswered" << "" << "ab";
+        << host + " [keine Antwort]"
+        << "unanswered"
+        << ""
+        << "ab";
     QTest::newRow("free only when the second agrees")
         << QList<Answer>{{LookupResult::NoAnswer, {}, 5}, {LookupResult::NoSuchName, {}, 5}} << 1 << host << "free"
-        << "" << "ab";
+        << ""
+        << "ab";
 }
 
 void TestSearchRun::verdicts()
@@ -176,7 +191,7 @@ void TestSearchRun::verdicts()
     QCOMPARE(recorder.verdicts.size(), 1);
     QCOMPARE(VerdictWord(recorder.verdicts.first().kind), word);
     QCOMPARE(recorder.verdicts.first().kind == VerdictKind::TakenAddress ? recorder.verdicts.first().address
-                                                                          : QString(),
+                                                                         : QString(),
              address);
     QStringList status;
     for (const QChar letter : letters)
@@ -184,8 +199,8 @@ void TestSearchRun::verdicts()
     status << "Fertig.";
     QCOMPARE(recorder.statusTexts, status);
     QCOMPARE(resolver.lookupCount(), letters.size());
-    QCOMPARE(recorder.hitTexts, list == FreeList ? QStringList({"Keine Treffer", "1 Treffer"})
-                                                 : QStringList{"Keine Treffer"});
+    QCOMPARE(recorder.hitTexts,
+             list == FreeList ? QStringList({"Keine Treffer", "1 Treffer"}) : QStringList{"Keine Treffer"});
 }
 
 void TestSearchRun::invalidNamesNotLookedUp()
