@@ -91,6 +91,10 @@ int main(int argc, char *argv[])
     QObject::connect(&run, &SearchRun::hostFiled, &app,
                      [&writer](const Verdict &verdict) { writer.writeRow(verdict); });
     QObject::connect(&run, &SearchRun::statusText, &app, [&writer](const QString &text) { writer.showStatus(text); });
+    QObject::connect(&run, &SearchRun::warning, &app, [&writer](const QString &text) {
+        writer.clearProgress();
+        PrintError(text);
+    });
     QObject::connect(&run, &SearchRun::finished, &app, [&writer](bool stopped) {
         writer.clearProgress();
         QCoreApplication::exit(stopped ? kExitInterrupted : 0);

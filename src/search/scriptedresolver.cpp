@@ -1,5 +1,40 @@
 #include "scriptedresolver.h"
 
+namespace {
+
+bool IsPattern(const QString &host)
+{
+    return host.contains(QLatin1Char('*')) || host.contains(QLatin1Char('?'));
+}
+
+// Glob match of the whole name: "*" any run of characters (also none), "?" exactly one.
+bool GlobMatches(QStringView pattern, QStringView name)
+{
+    qsizetype p = 0;
+    qsizetype n = 0;
+    qsizetype star = -1;
+    qsizetype resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == QLatin1Char('?') || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+            star = p++;
+            resume = n;
+        } else if (star >= 0) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace
+
 ScriptedResolver::ScriptedResolver(QObject *parent) : Resolver(parent)
 {
     m_clock.start();
@@ -11,7 +46,29 @@ ScriptedResolver::~ScriptedResolver() = default;
 
 void ScriptedResolver::setAnswers(const QString &host, const QList<Answer> &answers)
 {
-    m_answers.insert(host, answers);
+    if (!IsPattern(host)) {
+        m_answers.insert(host, answers);
+        return;
+    }
+    for (auto &[pattern, list] : m_patterns) {
+        if (pattern == host) {
+            list = answers;
+            return;
+        }
+    }
+    m_patterns.append({host, answers});
+}
+
+const QList<ScriptedResolver::Answer> *ScriptedResolver::answersFor(const QString &host) const
+{
+    const auto it = m_answers.constFind(host);
+    if (it != m_answers.constEnd())
+        return &*it;
+    for (const auto &[pattern, list] : m_patterns) {
+        if (GlobMatches(pattern, host))
+            return &list;
+    }
+    return nullptr;
 }
 
 void ScriptedResolver::setAnswer(const QString &host, LookupResult::Kind kind, const QString &address, int delayMs)
@@ -23,10 +80,10 @@ void ScriptedResolver::ResolveHost(LookupId id, const QString &host)
 {
     ++m_lookupCount;
     Answer answer = m_default;
-    const auto it = m_answers.constFind(host);
-    if (it != m_answers.constEnd() && !it->isEmpty()) {
+    const QList<Answer> *answers = answersFor(host);
+    if (answers && !answers->isEmpty()) {
         int &asked = m_asked[host];
-        answer = it->at(qMin(asked, int(it->size()) - 1));
+        answer = answers->at(qMin(asked, int(answers->size()) - 1));
         ++asked;
     }
     if (m_recording)

@@ -12,8 +12,11 @@
 
 // A resolver that answers from a table, for tests and benchmarks. Each host name has a list of answers, one per
 // lookup (the last one repeats); each answer comes after its own delay (0: on the next turn of the event loop;
-// negative: held until release()). Names not in the table get the default answer. It records the order of the
-// lookups and how many were in flight at most.
+// negative: held until release()). A table entry may be a pattern: "*" stands for any run of characters, "?" for
+// one ("*.xy" answers every name under .xy, as a wildcard zone does). Exact entries come first, then the patterns in
+// the order they were set; names that match none get the default answer (a resolver that invents addresses for
+// names that do not exist is a default address). It records the order of the lookups and how many were in flight
+// at most.
 class ScriptedResolver final : public Resolver
 {
     Q_OBJECT
@@ -30,7 +33,8 @@ public:
     explicit ScriptedResolver(QObject *parent = nullptr);
     ~ScriptedResolver() override;
 
-    // Replaces the answers for host; the n-th lookup of host gets answers[n] (the last one once they run out).
+    // Replaces the answers for host (or a pattern); the n-th lookup of a host name gets answers[n] (the last one once
+    // they run out).
     void setAnswers(const QString &host, const QList<Answer> &answers);
     void setAnswer(const QString &host, LookupResult::Kind kind, const QString &address = {}, int delayMs = 0);
     void setDefaultAnswer(const Answer &answer) { m_default = answer; }
@@ -61,10 +65,12 @@ private:
         LookupResult result;
     };
 
+    const QList<Answer> *answersFor(const QString &host) const;
     void deliverDue();
     void armTimer();
 
     QHash<QString, QList<Answer>> m_answers;
+    QList<std::pair<QString, QList<Answer>>> m_patterns;
     QHash<QString, int> m_asked;
     Answer m_default;
     bool m_recording = true;

@@ -3,6 +3,7 @@
 #include "hostname.h"
 #include "texts.h"
 
+#include <QRandomGenerator>
 #include <QTimer>
 
 namespace {
@@ -12,20 +13,24 @@ namespace {
 constexpr int kLookAhead = 4096;
 // Entries filed per turn of the event loop, so that a long backlog does not freeze the window.
 constexpr int kFilingBatch = 256;
+// Lookup ids of the probes; those of host names are their sequence numbers, far below.
+constexpr Resolver::LookupId kProbeIdBase = Resolver::LookupId(1) << 63;
+// Long enough that no one has registered it, short enough for any domain.
+constexpr int kProbeLabelLength = 24;
 
-VerdictKind KindFor(LookupResult::Kind kind)
+QString RandomLabel()
 {
-    switch (kind) {
-    case LookupResult::Address:
-        return VerdictKind::TakenAddress;
-    case LookupResult::NoAddress:
-        return VerdictKind::TakenNoAddress;
-    case LookupResult::NoSuchName:
-        return VerdictKind::Free;
-    case LookupResult::NoAnswer:
-        break;
-    }
-    return VerdictKind::Unanswered;
+    static constexpr char kCharacters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString label(kProbeLabelLength, Qt::Uninitialized);
+    for (QChar &ch : label)
+        ch = QLatin1Char(kCharacters[QRandomGenerator::global()->bounded(int(sizeof kCharacters - 1))]);
+    return label;
+}
+
+QString StatusFor(const QString &name, int attempt)
+{
+    // The attempt letter: "a" for the first attempt, "b" for the second.
+    return ExpandText(QStringLiteral("%1 wird geprüft (%2) ..."), {name, QString(QChar(char16_t(96 + attempt)))});
 }
 
 } // namespace
@@ -77,15 +82,17 @@ void SearchRun::requestStop()
             m_resolver->cancelAll();
         m_inFlight = 0;
         // Everything before the first host name without a known verdict is filed; that one and all after it not.
-        while (!m_window.empty() && m_window.front().known && m_state == State::Running)
+        // Without the probes' answers no verdict is known.
+        while (!probesPending() && !m_window.empty() && m_window.front().known && m_state == State::Running)
             fileFront();
         m_window.clear();
+        m_ready.clear();
     }
     if (m_state != State::Finished)
         finish(true);
 }
 
-bool SearchRun::nextHost(QString *host)
+bool SearchRun::nextHost(QString *host, int *tld)
 {
     if (m_candidatesDone)
         return false;
@@ -96,6 +103,7 @@ bool SearchRun::nextHost(QString *host)
             emit progressValue(value);
         }
     }
+    *tld = m_tldIndex;
     *host = HostNameFor(m_candidate, m_request.tlds.at(m_tldIndex));
     if (++m_tldIndex == m_request.tlds.size()) {
         m_tldIndex = 0;
@@ -114,50 +122,183 @@ bool SearchRun::nextHost(QString *host)
 
 void SearchRun::fill()
 {
+    // Probes first, then host names already in the window that wait for their next lookup, then new host names.
     QString host;
-    while (m_state == State::Running && m_inFlight < m_jobs && int(m_window.size()) < m_jobs + kLookAhead &&
-           nextHost(&host)) {
+    int tld = 0;
+    while (m_state == State::Running && m_inFlight < m_jobs) {
+        if (m_probesSent < m_probes.size()) {
+            const std::size_t index = m_probesSent++;
+            ++m_inFlight;
+            m_resolver->ResolveHost(kProbeIdBase + index, m_probes[index].name);
+            continue;
+        }
+        if (!m_ready.empty()) {
+            const quint64 seq = m_ready.front();
+            m_ready.pop_front();
+            startLookup(seq, m_window[std::size_t(seq - m_firstSeq)]);
+            continue;
+        }
+        if (int(m_window.size()) >= m_jobs + kLookAhead || !nextHost(&host, &tld))
+            break;
         m_window.emplace_back();
         HostState &hs = m_window.back();
         hs.host = host;
-        if (IsValidHostName(host)) {
-            startAttempt(m_firstSeq + (m_window.size() - 1), hs);
-        } else {
+        hs.tld = tld;
+        if (!IsValidHostName(host)) {
+            hs.invalid = true;
             hs.known = true;
-            hs.kind = VerdictKind::Invalid;
+            continue;
         }
+        const quint64 seq = m_firstSeq + (m_window.size() - 1);
+        if (!m_probesStarted) {
+            // The first host name that needs a lookup: the probes go before it.
+            startProbes();
+            m_ready.push_back(seq);
+            continue;
+        }
+        startLookup(seq, hs);
     }
 }
 
-void SearchRun::startAttempt(quint64 seq, HostState &hs)
+void SearchRun::startProbes()
+{
+    m_probesStarted = true;
+    // ".com" has no wildcard, ".invalid" is reserved: neither name can exist.
+    m_probes.push_back({RandomLabel() + QStringLiteral(".com"), -1, false, {}});
+    m_probes.push_back({RandomLabel() + QStringLiteral(".invalid"), -1, false, {}});
+    for (int i = 0; i < m_request.tlds.size(); ++i)
+        m_probes.push_back({HostNameFor(RandomLabel(), m_request.tlds.at(i)), i, false, {}});
+    m_wildcardAddresses.resize(m_request.tlds.size());
+}
+
+void SearchRun::startLookup(quint64 seq, HostState &hs)
 {
     ++hs.attempts;
     hs.inFlight = true;
     ++m_inFlight;
-    // The attempt letter: "a" for the first attempt, "b" for the second.
-    emit statusText(
-        ExpandText(QStringLiteral("%1 wird geprüft (%2) ..."), {hs.host, QString(QChar(char16_t(96 + hs.attempts)))}));
+    // "www." + candidate + domain, or without "www." for the bare domain.
+    const QString name = hs.step == Step::Www ? hs.host : hs.host.mid(4);
+    emit statusText(StatusFor(name, hs.attempts));
     if (m_state == State::Running)
-        m_resolver->ResolveHost(seq, hs.host);
+        m_resolver->ResolveHost(seq, name);
 }
 
 void SearchRun::onLookupFinished(Resolver::LookupId id, const LookupResult &result)
 {
-    if (m_state != State::Running || id < m_firstSeq || id - m_firstSeq >= m_window.size())
+    if (m_state != State::Running)
+        return;
+    if (id >= kProbeIdBase) {
+        onProbeFinished(std::size_t(id - kProbeIdBase), result);
+        return;
+    }
+    if (id < m_firstSeq || id - m_firstSeq >= m_window.size())
         return;
     HostState &hs = m_window[std::size_t(id - m_firstSeq)];
     if (!hs.inFlight)
         return;
     hs.inFlight = false;
     --m_inFlight;
-    if (result.kind != LookupResult::Address && hs.attempts < 2) {
-        startAttempt(id, hs);
+    hs.result = result.kind;
+    hs.address = result.address;
+    if (hs.step == Step::Www) {
+        if (result.kind != LookupResult::Address && hs.attempts < 2) {
+            startLookup(id, hs);
+            return;
+        }
+        afterWww(id, hs);
+    } else {
+        hs.known = true;
+    }
+    pump();
+}
+
+// After the last attempt for the "www" name: the verdict, or the bare domain's lookup next.
+void SearchRun::afterWww(quint64 seq, HostState &hs)
+{
+    bool bare = hs.result == LookupResult::NoSuchName;
+    if (hs.result == LookupResult::Address) {
+        if (probesPending()) {
+            hs.awaitingProbes = true;
+            return;
+        }
+        // An invented answer says as little as "no such name" would: the bare domain may still exist.
+        bare = m_inventedAddresses.contains(hs.address);
+    }
+    hs.awaitingProbes = false;
+    if (!bare) {
+        hs.known = true;
         return;
     }
-    hs.known = true;
-    hs.kind = KindFor(result.kind);
-    hs.address = result.address;
-    pump();
+    hs.step = Step::Bare;
+    hs.attempts = 0;
+    m_ready.push_back(seq);
+}
+
+void SearchRun::onProbeFinished(std::size_t index, const LookupResult &result)
+{
+    if (index >= m_probesSent || m_probes[index].answered)
+        return;
+    m_probes[index].answered = true;
+    m_probes[index].result = result;
+    --m_inFlight;
+    if (++m_probesAnswered == m_probes.size())
+        evaluateProbes();
+    if (m_state == State::Running)
+        pump();
+}
+void SearchRun::evaluateProbes()
+{
+    for (const Probe &probe : m_probes) {
+        if (probe.tld < 0 && probe.result.kind == LookupResult::Address)
+            m_inventedAddresses.insert(probe.result.address);
+    }
+    // A lying resolver answers the domain probes as well; only an answer of another kind shows a wildcard.
+    for (const Probe &probe : m_probes) {
+        if (probe.tld >= 0 && probe.result.kind == LookupResult::Address &&
+            !m_inventedAddresses.contains(probe.result.address))
+            m_wildcardAddresses[probe.tld].insert(probe.result.address);
+    }
+    if (!m_inventedAddresses.isEmpty()) {
+        emit warning(QStringLiteral("Ihr DNS-Server beantwortet auch Namen, die es nicht gibt (DNS-Umleitung). Namen, "
+                                    "die dorthin zeigen, werden nicht als belegt gewertet."));
+    }
+    for (int i = 0; i < m_wildcardAddresses.size() && m_state == State::Running; ++i) {
+        if (!m_wildcardAddresses.at(i).isEmpty()) {
+            emit statusText(QStringLiteral("Die Domain %1 beantwortet jeden Namen (Platzhalter-Domain): keine "
+                                           "Aussage möglich.")
+                                .arg(m_request.tlds.at(i)));
+        }
+    }
+    if (m_state != State::Running)
+        return;
+    // Host names that found an address meanwhile: an invented one sends them on to their bare domain.
+    for (std::size_t i = 0; i < m_window.size(); ++i) {
+        if (m_window[i].awaitingProbes)
+            afterWww(m_firstSeq + i, m_window[i]);
+    }
+}
+
+VerdictKind SearchRun::verdictFor(const HostState &hs) const
+{
+    if (hs.invalid)
+        return VerdictKind::Invalid;
+    switch (hs.result) {
+    case LookupResult::NoSuchName:
+        return VerdictKind::Free;
+    case LookupResult::NoAnswer:
+        return VerdictKind::Unanswered;
+    case LookupResult::Address:
+        if (m_inventedAddresses.contains(hs.address))
+            return VerdictKind::Redirected;
+        if (m_wildcardAddresses.value(hs.tld).contains(hs.address))
+            return VerdictKind::WildcardDomain;
+        break;
+    case LookupResult::NoAddress:
+        break;
+    }
+    if (hs.step == Step::Bare)
+        return VerdictKind::Registered;
+    return hs.result == LookupResult::Address ? VerdictKind::TakenAddress : VerdictKind::TakenNoAddress;
 }
 
 void SearchRun::pump()
@@ -166,7 +307,8 @@ void SearchRun::pump()
     // no lookup (invalid ones) become known at once and are filed in the next round.
     int budget = kFilingBatch;
     while (m_state == State::Running) {
-        while (budget > 0 && !m_window.empty() && m_window.front().known && m_state == State::Running) {
+        while (budget > 0 && !probesPending() && !m_window.empty() && m_window.front().known &&
+               m_state == State::Running) {
             fileFront();
             --budget;
         }
@@ -177,7 +319,7 @@ void SearchRun::pump()
             finish(false);
             return;
         }
-        if (m_window.empty() || !m_window.front().known)
+        if (probesPending() || m_window.empty() || !m_window.front().known)
             return;
         if (budget == 0) {
             scheduleFiling();
@@ -209,7 +351,8 @@ void SearchRun::fileFront()
     ++m_firstSeq;
     ++m_filed;
 
-    const Verdict verdict{hs.host, hs.kind, hs.address};
+    const VerdictKind kind = verdictFor(hs);
+    const Verdict verdict{hs.host, kind, kind == VerdictKind::TakenAddress ? hs.address : QString()};
     const int list = verdict.list();
     emit entryFiled(list, verdict.entryText());
     emit hostFiled(verdict);

@@ -18,6 +18,12 @@ QString Verdict::entryText() const
         return host + QStringLiteral(" [keine Antwort]");
     case VerdictKind::Invalid:
         return host + QStringLiteral(" [ungültig]");
+    case VerdictKind::Registered:
+        return host + QStringLiteral(" [registriert]");
+    case VerdictKind::WildcardDomain:
+        return host + QStringLiteral(" [keine Aussage: Platzhalter-Domain]");
+    case VerdictKind::Redirected:
+        return host + QStringLiteral(" [keine Aussage: DNS-Umleitung]");
     }
     return host;
 }
@@ -29,8 +35,11 @@ QString VerdictWord(VerdictKind kind)
         return QStringLiteral("free");
     case VerdictKind::TakenAddress:
     case VerdictKind::TakenNoAddress:
+    case VerdictKind::Registered:
         return QStringLiteral("taken");
     case VerdictKind::Unanswered:
+    case VerdictKind::WildcardDomain:
+    case VerdictKind::Redirected:
         return QStringLiteral("unanswered");
     case VerdictKind::Invalid:
         return QStringLiteral("invalid");

@@ -11,6 +11,11 @@ enum class VerdictKind
     TakenNoAddress, // the name exists without an address: taken list, host " [ohne Adresse]"
     Unanswered,     // no usable answer (time-out, server failure, refused, no server): host " [keine Antwort]"
     Invalid,        // no valid host name, never looked up: host " [ungültig]"
+    Registered,     // no "www" host, but the bare domain exists: taken list, host " [registriert]"
+    WildcardDomain, // the answer is the one its top-level domain gives for every name: no verdict possible,
+                    // host " [keine Aussage: Platzhalter-Domain]"
+    Redirected,     // the answer is the one the resolver invents for names that do not exist: no verdict possible,
+                    // host " [keine Aussage: DNS-Umleitung]"
 };
 
 // Index of the result list: 0 taken (or invalid), 1 free.
