@@ -416,6 +416,10 @@ void Main::RunSearch()
     SearchRun *run = m_run.get();
     connect(run, &SearchRun::entryFiled, this, &Main::onEntryFiled);
     connect(run, &SearchRun::statusText, this, [this](const QString &text) { m_statusBar->setPanelText(2, text); });
+    // Queued, so that the modal box never holds up the run inside its signal.
+    connect(
+        run, &SearchRun::warning, this, [](const QString &text) { ShowMessage(MessageIcon::Warning, text); },
+        Qt::QueuedConnection);
     connect(run, &SearchRun::hitCountText, this, [this](const QString &text) {
         // Shown together with the entries it counts.
         m_pendingHitText = text;

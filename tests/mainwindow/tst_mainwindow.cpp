@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -87,12 +88,14 @@ public:
         return texts;
     }
 
-    // The host names in the order their first lookup started.
+    // The host names in the order their first lookup started, without the bare domains and the search's probes
+    // (random labels of 20 characters or more).
     QStringList hostsLookedUp() const
     {
+        static const QRegularExpression probe(QStringLiteral("^www\\.[a-z0-9]{20,}\\."));
         QStringList hosts;
         for (const QString &host : lookups) {
-            if (!hosts.contains(host))
+            if (host.startsWith(QLatin1String("www.")) && !probe.match(host).hasMatch() && !hosts.contains(host))
                 hosts << host;
         }
         return hosts;
@@ -162,6 +165,8 @@ private slots:
     void refusals();
     void stopDuringSearch();
     void closeDuringSearch();
+    void redirectionWarning_data();
+    void redirectionWarning();
     void patternFilter_data();
     void patternFilter();
     void resultMenu();
@@ -408,11 +413,11 @@ void TestMainWindow::refusals()
 
 void TestMainWindow::stopDuringSearch()
 {
-    // The first candidate's host names answer at once; every other lookup hangs until the stop.
+    // The first candidate's host names answer at once; every other candidate's lookup hangs until the stop.
     Harness h([](ScriptedResolver &resolver) {
-        resolver.setDefaultAnswer(Answer{LookupResult::NoSuchName, {}, -1});
         for (const QString &tld : kStartTlds)
             resolver.setAnswer(QStringLiteral("www.microsaft") + tld, LookupResult::Address, "203.0.113.5");
+        resolver.setAnswers(QStringLiteral("www.micros?ft.*"), {Answer{LookupResult::NoSuchName, {}, -1}});
     });
     h.window.Load();
     h.command(0)->click();
@@ -454,6 +459,48 @@ void TestMainWindow::closeDuringSearch()
     QVERIFY(!h.window.isVisible());
     QVERIFY(!h.window.runState().SearchActive);
     QCOMPARE(h.statusBar()->panelText(2), QStringLiteral("Abbruch durch Anwender."));
+}
+
+void TestMainWindow::redirectionWarning_data()
+{
+    QTest::addColumn<bool>("invents"); // the resolver answers names that do not exist
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<int>("warnings");
+
+    QStringList redirected;
+    for (const QString &tld : kStartTlds)
+        redirected << QStringLiteral("www.abc") + tld + QStringLiteral(" [keine Aussage: DNS-Umleitung]");
+    QTest::newRow("resolver invents answers") << true << redirected << 1;
+    QTest::newRow("honest resolver") << false << QStringList{"www.abc.com [192.0.2.1]"} << 0;
+}
+
+void TestMainWindow::redirectionWarning()
+{
+    QFETCH(bool, invents);
+    QFETCH(QStringList, taken);
+    QFETCH(int, warnings);
+
+    Harness h([invents](ScriptedResolver &resolver) {
+        if (invents)
+            resolver.setDefaultAnswer(Answer{LookupResult::Address, "203.0.113.66", 0});
+        else
+            resolver.setAnswer("www.abc.com", LookupResult::Address, "192.0.2.1");
+    });
+    MessageRecorder messages;
+    h.window.Load();
+    h.pattern()->setText(QStringLiteral("abc"));
+    h.command(0)->click();
+    QVERIFY(h.waitForIdle());
+    QTest::qWait(10);
+
+    QCOMPARE(h.entries(0), taken);
+    QCOMPARE(messages.messages.size(), warnings);
+    if (warnings > 0) {
+        QCOMPARE(messages.messages.at(0).icon, MessageIcon::Warning);
+        QCOMPARE(messages.messages.at(0).text,
+                 QStringLiteral("Ihr DNS-Server beantwortet auch Namen, die es nicht gibt (DNS-Umleitung). Namen, "
+                                "die dorthin zeigen, werden nicht als belegt gewertet."));
+    }
 }
 
 void TestMainWindow::patternFilter_data()
