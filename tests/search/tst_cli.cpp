@@ -1,4 +1,5 @@
 #include "dnsfixture.h"
+#include "lyingdnsproxy.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -13,7 +14,19 @@ const QStringList kRecords{
     "--host-record=www.ab1.test,2001:db8::1",
     "--txt-record=www.ab2.test,kein A",
     "--host-record=www.ab3.test,198.51.100.3,2001:db8::3",
+    // Registered without "www", and a registered name for control.
+    "--host-record=abc.test,192.0.2.20",
+    "--host-record=www.abd.test,192.0.2.21",
+    // A domain that answers every name, and one name in it with its own address.
+    "--address=/xy/198.51.100.77",
+    "--address=/www.own.xy/198.51.100.5",
 };
+// Unknown names under these are NXDOMAIN; ".example" stays refused (no upstream). ".com" and ".invalid" answer the
+// search's probes.
+const QStringList kLocalZones{"test", "xy", "com", "invalid"};
+const QString kRedirectionWarning = QStringLiteral("Ihr DNS-Server beantwortet auch Namen, die es nicht gibt "
+                                                   "(DNS-Umleitung). Namen, die dorthin zeigen, werden nicht als "
+                                                   "belegt gewertet.\n");
 
 struct CliResult
 {
@@ -56,6 +69,8 @@ private slots:
     void initTestCase();
     void csvRows();
     void textRowsFromEnvironment();
+    void bareDomainsWildcardsAndLies_data();
+    void bareDomainsWildcardsAndLies();
     void unanswered_data();
     void unanswered();
     void refusals_data();
@@ -71,7 +86,7 @@ void TestCli::initTestCase()
     if (DnsmasqServer::program().isEmpty())
         QSKIP("dnsmasq is not installed");
     QString error;
-    QVERIFY2(m_dns.start(kRecords, {"test"}, &error), qPrintable(error));
+    QVERIFY2(m_dns.start(kRecords, kLocalZones, &error), qPrintable(error));
 }
 
 void TestCli::csvRows()
@@ -103,6 +118,59 @@ void TestCli::textRowsFromEnvironment()
     QCOMPARE(result.out, "www.ab0.test\ttaken\t192.0.2.1\n");
     // No progress line: stderr is no terminal here.
     QCOMPARE(result.err, QString());
+}
+
+void TestCli::bareDomainsWildcardsAndLies_data()
+{
+    QTest::addColumn<bool>("lying"); // through a proxy that turns "no such name" into 203.0.113.66
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("tlds");
+    QTest::addColumn<QString>("rows");
+
+    QTest::newRow("registered without www") << false << "abc"
+                                            << ".test"
+                                            << "www.abc.test,taken,\n";
+    QTest::newRow("free") << false << "xyz"
+                          << ".test"
+                          << "www.xyz.test,free,\n";
+    QTest::newRow("wildcard domain, normal domain beside it") << false << "xyz"
+                                                              << ".xy,.test"
+                                                              << "www.xyz.xy,unanswered,\nwww.xyz.test,free,\n";
+    QTest::newRow("wildcard domain, a name with its own address") << false << "own"
+                                                                  << ".xy"
+                                                                  << "www.own.xy,taken,198.51.100.5\n";
+    QTest::newRow("lying resolver") << true << "xyz"
+                                    << ".test"
+                                    << "www.xyz.test,unanswered,\n";
+    QTest::newRow("lying resolver, taken name") << true << "abd"
+                                                << ".test"
+                                                << "www.abd.test,taken,192.0.2.21\n";
+    QTest::newRow("lying resolver, registered without www") << true << "abc"
+                                                            << ".test"
+                                                            << "www.abc.test,taken,\n";
+    QTest::newRow("lying resolver and a wildcard domain")
+        << true << "own"
+        << ".xy,.test"
+        << "www.own.xy,taken,198.51.100.5\nwww.own.test,unanswered,\n";
+}
+
+void TestCli::bareDomainsWildcardsAndLies()
+{
+    QFETCH(bool, lying);
+    QFETCH(QString, pattern);
+    QFETCH(QString, tlds);
+    QFETCH(QString, rows);
+
+    LyingDnsProxy proxy(m_dns.port(), "203.0.113.66");
+    QVERIFY(proxy.isListening());
+    const QString server = lying ? proxy.server() : m_dns.server();
+    const CliResult result =
+        RunCli({"--format", "csv", "--server", server, "--tld", tlds, "--jobs", "2", pattern}, CleanEnvironment());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, "host,verdict,address\n" + rows);
+    QCOMPARE(result.err, lying ? kRedirectionWarning : QString());
+    if (lying)
+        QVERIFY(proxy.invented() > 0);
 }
 
 void TestCli::unanswered_data()
