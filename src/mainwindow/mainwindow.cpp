@@ -45,6 +45,9 @@ constexpr int kWicDesignLeft = -36;
 constexpr QSize kWicDesignSize(960, 222);
 
 constexpr int kTickIntervalMs = 100;
+// Filed entries reach the lists at most this often. A list view lays out all its rows again after every insertion,
+// so inserting on every turn of the event loop would make a long search quadratic.
+constexpr int kFilingIntervalMs = 100;
 constexpr int kSliderStartPosition = 11;
 
 struct TldEntry
@@ -90,7 +93,7 @@ Main::Main(ResolverFactory resolverFactory, QWidget *parent)
     UpdateSearchControls();
 
     m_flushTimer.setSingleShot(true);
-    m_flushTimer.setInterval(0);
+    m_flushTimer.setInterval(kFilingIntervalMs);
     connect(&m_flushTimer, &QTimer::timeout, this, &Main::flushEntries);
 }
 
@@ -423,7 +426,7 @@ void Main::RunSearch()
     connect(run, &SearchRun::hitCountText, this, [this](const QString &text) {
         // Shown together with the entries it counts.
         m_pendingHitText = text;
-        m_flushTimer.start();
+        scheduleFlush();
     });
     connect(run, &SearchRun::progressRange, m_progress, &QProgressBar::setRange);
     connect(run, &SearchRun::progressValue, m_progress, &QProgressBar::setValue);
@@ -465,7 +468,13 @@ void Main::endSearch()
 void Main::onEntryFiled(int list, const QString &entry)
 {
     m_pending.at(std::size_t(list)).append(entry);
-    m_flushTimer.start();
+    scheduleFlush();
+}
+
+void Main::scheduleFlush()
+{
+    if (!m_flushTimer.isActive())
+        m_flushTimer.start();
 }
 
 void Main::flushEntries()

@@ -70,6 +70,7 @@ private:
     void stopSearch();
     void endSearch();
     void onEntryFiled(int list, const QString &entry);
+    void scheduleFlush();
     void flushEntries();
     void onRunFinished();
     void onResultClicked(int list, int row);
@@ -107,7 +108,7 @@ private:
     // Declared before the run: a run must never outlive its resolver.
     std::unique_ptr<Resolver> m_resolver;
     std::unique_ptr<SearchRun> m_run;
-    // Entries filed since the last turn of the event loop, per list, and the hit count that goes with them.
+    // Entries filed but not yet shown, per list, and the hit count that goes with them.
     std::array<QStringList, 2> m_pending;
     QString m_pendingHitText;
     QTimer m_flushTimer;
