@@ -121,14 +121,17 @@ void Main::createControls()
     QPalette buttonFace = m_text1->palette();
     buttonFace.setColor(QPalette::Base, buttonFace.color(QPalette::Button));
     m_text1->setPalette(buttonFace);
-    m_text1->setGeometry(Twips(120, 300, 555, 315));
+    // The designed box reaches one pixel into the pattern field; it ends where the field begins.
+    QRect prefixRect = Twips(120, 300, 555, 315);
+    prefixRect.setRight(TwipsToPixels(660) - 1);
+    m_text1->setGeometry(prefixRect);
 
     m_pattern = new QLineEdit(QStringLiteral("micros?ft"), m_frame5);
     m_pattern->setObjectName(QStringLiteral("TBFixText"));
     m_pattern->setMaxLength(64);
-    // The designed box would touch the domain list by one pixel; it ends one pixel earlier.
+    // The designed box reaches one pixel under the domain list; it ends where the list begins.
     QRect patternRect = Twips(660, 300, 3375, 315);
-    patternRect.setWidth(patternRect.width() - 2);
+    patternRect.setWidth(patternRect.width() - 1);
     m_pattern->setGeometry(patternRect);
     auto *filter = new PatternFilter(this);
     m_pattern->installEventFilter(filter);
@@ -218,8 +221,6 @@ void Main::createControls()
 
     // Created last and raised: the unfolded list lies over the frames below it.
     m_tldList = new TldList(this, Twips(5940, 360, 1035, 315).topLeft(), TwipsToPixels(1035));
-    // The list starts one pixel right of its designed place, clear of the pattern field.
-    m_tldList->move(m_tldList->x() + 1, m_tldList->y());
     m_tldList->raise();
 }
 

@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QListView>
@@ -158,6 +160,7 @@ class TestMainWindow final : public QObject
 private slots:
     void initTestCase();
     void startUp();
+    void layout();
     void wholeSearch();
     void requestFromControls_data();
     void requestFromControls();
@@ -229,7 +232,7 @@ void TestMainWindow::startUp()
     QCOMPARE(list->height(), folded);
     QVERIFY(!h.find<QTimer>("TldListTimer")->isActive());
     QCOMPARE(list->SelectedTlds(), kStartTlds);
-    QCOMPARE(list->pos(), QPoint(5940 / 15 + 1, 360 / 15));
+    QCOMPARE(list->pos(), QPoint(5940 / 15, 360 / 15));
 
     // The keyboard visits the inputs in this order, the pattern field first.
     QStringList tabOrder;
@@ -242,6 +245,59 @@ void TestMainWindow::startUp()
     QCOMPARE(tabOrder, (QStringList{"TBFixText", "EndungList", "Command1_4", "Command1_5", "NameElementChk_0",
                                     "NameElementChk_1", "NameElementChk_2", "NameList_1", "NameList_0", "Command1_2",
                                     "Command1_3", "Command1_1", "Command1_0", "TickSlider", "Text1"}));
+}
+
+void TestMainWindow::layout()
+{
+    Harness h;
+    h.window.Load();
+    for (int tick = 0; tick < 10; ++tick)
+        h.tlds()->TldCollapseTick();
+
+    // Siblings never overlap, and every control lies inside its container.
+    QList<QWidget *> containers{&h.window};
+    for (const char *frame : {"Frame1", "Frame4", "Frame5", "Frame7"})
+        containers << h.find<QWidget>(frame);
+    for (QWidget *container : containers) {
+        QList<QWidget *> controls;
+        for (QWidget *child : container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible() && !child->isWindow())
+                controls << child;
+        }
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            const QRect rect = controls.at(i)->geometry();
+            QVERIFY2(QRect(QPoint(0, 0), container->size()).contains(rect), qPrintable(controls.at(i)->objectName()));
+            for (qsizetype j = i + 1; j < controls.size(); ++j) {
+                const QSet<QString> pair{controls.at(i)->objectName(), controls.at(j)->objectName()};
+                if (pair == QSet<QString>{"EndungList", "Frame5"})
+                    continue; // designed to lie over the pattern's frame, checked against its controls below
+                QVERIFY2(!rect.intersects(controls.at(j)->geometry()),
+                         qPrintable(controls.at(i)->objectName() + " / " + controls.at(j)->objectName()));
+            }
+        }
+    }
+    // The domain list lies over a frame only where the frame has no control: right of the pattern field.
+    const QRect list = h.tlds()->geometry();
+    const QRect pattern(h.pattern()->mapTo(&h.window, QPoint(0, 0)), h.pattern()->size());
+    QVERIFY(!list.intersects(pattern));
+    for (int i = 4; i <= 5; ++i)
+        QVERIFY(!list.intersects(QRect(h.command(i)->mapTo(&h.window, QPoint(0, 0)), h.command(i)->size())));
+    QCOMPARE(h.statusBar()->geometry(), QRect(0, 350, 550, 17));
+
+    // German captions are not cut off.
+    auto fits = [](const QWidget *control, const QString &caption, int room) {
+        QString shown = caption;
+        shown.remove(QLatin1Char('&'));
+        return QFontMetrics(control->font()).horizontalAdvance(shown) <= room;
+    };
+    for (QLabel *label : h.window.findChildren<QLabel *>(QRegularExpression("^Label2_")))
+        QVERIFY2(fits(label, label->text(), label->width()), qPrintable(label->text()));
+    for (QCheckBox *box : h.window.findChildren<QCheckBox *>())
+        QVERIFY2(fits(box, box->text(), box->width() - 20), qPrintable(box->text()));
+    for (QPushButton *button : h.window.findChildren<QPushButton *>())
+        QVERIFY2(fits(button, button->text(), button->width() - 4), qPrintable(button->text()));
+    for (QGroupBox *frame : h.window.findChildren<QGroupBox *>())
+        QVERIFY2(fits(frame, frame->title(), frame->width() - 12), qPrintable(frame->title()));
 }
 
 void TestMainWindow::wholeSearch()
