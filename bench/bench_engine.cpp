@@ -50,7 +50,9 @@ Outcome Run(LookupResult::Kind answer, int jobs, qint64 limit)
 
     ScriptedResolver resolver;
     resolver.setRecording(false);
-    resolver.setDefaultAnswer({answer, QStringLiteral("192.0.2.1"), 0});
+    // The candidates' host names get the answer; everything else (the probes, the bare domains) does not exist, as
+    // with an honest resolver.
+    resolver.setAnswer(QStringLiteral("www.????.com"), answer, QStringLiteral("192.0.2.1"));
     SearchRun run(request, &resolver, jobs);
     Outcome outcome;
     QObject::connect(&run, &SearchRun::hostFiled, &run, [&](const Verdict &) {
@@ -92,7 +94,7 @@ int main(int argc, char *argv[])
     Throughput("taken (one attempt each)", LookupResult::Address, 16, 1000000);
     Throughput("taken (one attempt each)", LookupResult::Address, 128, 1000000);
     Throughput("taken (one attempt each)", LookupResult::Address, 1, 200000);
-    Throughput("free (two attempts each)", LookupResult::NoSuchName, 16, 500000);
+    Throughput("free (two attempts, bare domain)", LookupResult::NoSuchName, 16, 500000);
 
     std::printf("\nResident memory of a run stopped after N host names (one candidate each):\n");
     for (const qint64 n : {qint64(1000), qint64(1000000)}) {

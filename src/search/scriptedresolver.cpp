@@ -81,7 +81,10 @@ void ScriptedResolver::ResolveHost(LookupId id, const QString &host)
     ++m_lookupCount;
     Answer answer = m_default;
     const QList<Answer> *answers = answersFor(host);
-    if (answers && !answers->isEmpty()) {
+    if (answers && answers->size() == 1) {
+        answer = answers->first();
+    } else if (answers && !answers->isEmpty()) {
+        // Counted only where the answers differ, so that long runs over patterns do not pile up host names.
         int &asked = m_asked[host];
         answer = answers->at(qMin(asked, int(answers->size()) - 1));
         ++asked;
