@@ -65,8 +65,11 @@ int main(int argc, char *argv[])
         return kExitRefused;
     }
 
-    const QString servers = options.servers.isEmpty() ? qEnvironmentVariable("DOMFALKE_DNS_SERVER") : options.servers;
-    if (!servers.trimmed().isEmpty() && !ParseDnsServers(servers, nullptr, &error)) {
+    const bool serversFromEnvironment = options.servers.isEmpty();
+    const QString servers = serversFromEnvironment ? qEnvironmentVariable(kDnsServerVariable) : options.servers;
+    if (!servers.trimmed().isEmpty() &&
+        !ParseDnsServers(servers, nullptr, &error,
+                         serversFromEnvironment ? QString::fromLatin1(kDnsServerVariable) : QString())) {
         PrintError(error);
         return kExitRefused;
     }

@@ -6,9 +6,11 @@
 
 #include <ares.h>
 #include <arpa/inet.h>
+#include <arpa/nameser.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <mutex>
 
 struct CaresResolver::Channel
@@ -16,48 +18,62 @@ struct CaresResolver::Channel
     ares_channel channel = nullptr;
 };
 
-// Owned by c-ares from ares_getaddrinfo until its callback, which always comes (with ARES_ECANCELLED or
-// ARES_EDESTRUCTION when the lookup is dropped) and deletes it.
+// What the answer to one question (IPv4 or IPv6 addresses of the name) says.
+struct Answer
+{
+    enum Kind
+    {
+        Failed,     // no usable answer: time-out, refused, server failure, an unknown response code, garbage
+        NoSuchName, // NXDOMAIN for the name itself
+        NoRecord,   // the name exists (possibly as an alias) without a record of the type asked
+        Address,
+    };
+    Kind kind = Failed;
+    QString address; // the first address of the answer, for Address
+};
+
+// One lookup: an IPv4 and an IPv6 question, asked at once. Owned by c-ares from the first ares_query until the last
+// of the two callbacks, which always come (with ARES_ECANCELLED or ARES_EDESTRUCTION when the lookup is dropped);
+// the last one deletes it.
 struct CaresResolver::Query
 {
+    struct Part
+    {
+        Query *query;
+        Answer answer;
+    };
+
     CaresResolver *owner;
     LookupId id;
     quint64 generation;
+    int pending = 2;
+    bool dropped = false;
+    Part ipv4{this, {}};
+    Part ipv6{this, {}};
 };
 
 namespace {
 
-// The time-out and the number of tries that resolv.conf's "options" line and RES_OPTIONS set, as the system's own
-// resolver reads them ("timeout:" in seconds, "attempts:"); 0 where nothing is set. c-ares 1.18 itself only knows
-// its own spellings of these options, so they are applied explicitly.
-void ConfiguredResolverOptions(int *timeoutMs, int *tries)
+// The "options" of a resolv.conf text and of RES_OPTIONS (which comes later and wins), option by option.
+QStringList ResolverOptions(const QString &resolvConf, const QString &resOptions)
 {
-    *timeoutMs = 0;
-    *tries = 0;
-    QStringList optionLines;
-    QFile conf(QStringLiteral("/etc/resolv.conf"));
-    if (conf.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        while (!conf.atEnd()) {
-            const QString line = QString::fromLocal8Bit(conf.readLine()).simplified();
-            if (line.startsWith(QLatin1String("options ")))
-                optionLines.append(line.mid(8));
-        }
+    QStringList options;
+    for (const QString &raw : resolvConf.split(QLatin1Char('\n'))) {
+        const QString line = raw.simplified();
+        if (line.startsWith(QLatin1String("options ")))
+            options += line.mid(8).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     }
-    optionLines.append(qEnvironmentVariable("RES_OPTIONS"));
-    for (const QString &line : std::as_const(optionLines)) {
-        for (const QString &option : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            bool ok = false;
-            if (option.startsWith(QLatin1String("timeout:"))) {
-                const int seconds = option.mid(8).toInt(&ok);
-                if (ok && seconds > 0)
-                    *timeoutMs = qMin(seconds, 30) * 1000;
-            } else if (option.startsWith(QLatin1String("attempts:"))) {
-                const int attempts = option.mid(9).toInt(&ok);
-                if (ok && attempts > 0)
-                    *tries = qMin(attempts, 5);
-            }
-        }
-    }
+    options += resOptions.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return options;
+}
+
+// The name servers a resolv.conf text lists; c-ares asks 127.0.0.1 when there is none.
+int NameServerCount(const QString &resolvConf)
+{
+    int count = 0;
+    for (const QString &raw : resolvConf.split(QLatin1Char('\n')))
+        count += raw.simplified().startsWith(QLatin1String("nameserver ")) ? 1 : 0;
+    return qMax(1, count);
 }
 
 constexpr int kReceiveBufferBytes = 1 << 20;
@@ -70,34 +86,61 @@ bool InitLibrary()
     return ok;
 }
 
-LookupResult ResultFor(int status, const ares_addrinfo *info)
+constexpr int kHeaderSize = 12;
+constexpr int kNoError = 0;
+constexpr int kNxDomain = 3;
+
+// Reads the answer to one question from the response itself rather than from the status c-ares derives: c-ares
+// passes a response code it does not know as success, and reports NXDOMAIN even when the answer shows the name as
+// an alias of a name that does not exist.
+Answer ReadAnswer(int type, const unsigned char *response, int length)
 {
-    switch (status) {
-    case ARES_SUCCESS:
-        break;
-    case ARES_ENOTFOUND:
+    if (!response || length < kHeaderSize)
+        return {};
+    const int code = response[3] & 0x0f;
+    const int answers = response[6] << 8 | response[7];
+    if (code == kNxDomain)
+        return {answers > 0 ? Answer::NoRecord : Answer::NoSuchName, {}};
+    if (code != kNoError)
+        return {};
+    hostent *host = nullptr;
+    int status;
+    QString address;
+    if (type == ns_t_a) {
+        ares_addrttl first{};
+        int count = 1;
+        status = ares_parse_a_reply(response, length, &host, &first, &count);
+        if (status == ARES_SUCCESS && count > 0)
+            address = AddressToText(QByteArrayView(reinterpret_cast<const char *>(&first.ipaddr), 4));
+    } else {
+        ares_addr6ttl first{};
+        int count = 1;
+        status = ares_parse_aaaa_reply(response, length, &host, &first, &count);
+        if (status == ARES_SUCCESS && count > 0)
+            address = AddressToText(QByteArrayView(reinterpret_cast<const char *>(&first.ip6addr), 16));
+    }
+    if (host)
+        ares_free_hostent(host);
+    if (!address.isEmpty())
+        return {Answer::Address, address};
+    return {status == ARES_SUCCESS || status == ARES_ENODATA ? Answer::NoRecord : Answer::Failed, {}};
+}
+
+// The verdict of both answers. An IPv4 address wins, then an IPv6 address. "No such name" for the IPv4 question
+// decides unless the IPv6 answer shows the name; "no such name" for the IPv6 question alone does not, since some
+// servers give it for every IPv6 question, even of names with an IPv4 address. Answers that contradict each other
+// are no usable answer.
+LookupResult Combine(const Answer &ipv4, const Answer &ipv6)
+{
+    if (ipv4.kind == Answer::Address)
+        return {LookupResult::Address, ipv4.address};
+    if (ipv6.kind == Answer::Address)
+        return {LookupResult::Address, ipv6.address};
+    if (ipv4.kind == Answer::NoSuchName && ipv6.kind != Answer::NoRecord)
         return {LookupResult::NoSuchName, {}};
-    case ARES_ENODATA:
+    if (ipv4.kind == Answer::NoRecord && ipv6.kind == Answer::NoRecord)
         return {LookupResult::NoAddress, {}};
-    default:
-        return {LookupResult::NoAnswer, {}};
-    }
-    const ares_addrinfo_node *v6 = nullptr;
-    for (const ares_addrinfo_node *node = info ? info->nodes : nullptr; node; node = node->ai_next) {
-        if (node->ai_family == AF_INET && node->ai_addr) {
-            const auto *sin = reinterpret_cast<const sockaddr_in *>(node->ai_addr);
-            return {LookupResult::Address,
-                    AddressToText(QByteArrayView(reinterpret_cast<const char *>(&sin->sin_addr), 4))};
-        }
-        if (node->ai_family == AF_INET6 && node->ai_addr && !v6)
-            v6 = node;
-    }
-    if (v6) {
-        const auto *sin6 = reinterpret_cast<const sockaddr_in6 *>(v6->ai_addr);
-        return {LookupResult::Address,
-                AddressToText(QByteArrayView(reinterpret_cast<const char *>(&sin6->sin6_addr), 16))};
-    }
-    return {LookupResult::NoAddress, {}};
+    return {LookupResult::NoAnswer, {}};
 }
 
 } // namespace
@@ -120,24 +163,24 @@ std::unique_ptr<CaresResolver> CaresResolver::Create(const Options &options, QSt
     }
     std::unique_ptr<CaresResolver> resolver(new CaresResolver);
 
-    int confTimeoutMs = 0;
-    int confTries = 0;
-    ConfiguredResolverOptions(&confTimeoutMs, &confTries);
+    QString resolvConf;
+    QFile conf(QStringLiteral("/etc/resolv.conf"));
+    if (conf.open(QIODevice::ReadOnly | QIODevice::Text))
+        resolvConf = QString::fromLocal8Bit(conf.readAll());
+    const int servers = options.servers.isEmpty() ? NameServerCount(resolvConf) : int(options.servers.count(',')) + 1;
+    const Timing system = SystemTiming(resolvConf, qEnvironmentVariable("RES_OPTIONS"), servers);
 
     ares_options opts{};
-    const int mask = ARES_OPT_FLAGS | ARES_OPT_SOCK_STATE_CB | ARES_OPT_LOOKUPS | ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES |
-                     ARES_OPT_SOCK_RCVBUF;
+    const int mask =
+        ARES_OPT_FLAGS | ARES_OPT_SOCK_STATE_CB | ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES | ARES_OPT_SOCK_RCVBUF;
     opts.flags = ARES_FLAG_NOSEARCH;
     opts.sock_state_cb = &CaresResolver::onSocketState;
     opts.sock_state_cb_data = resolver.get();
-    // DNS only: the hosts file says nothing about whether a name is registered.
-    char lookups[] = "b";
-    opts.lookups = lookups;
     // Many lookups share one socket per server; their answers may arrive in a burst before the event loop reads
     // them, and the default buffer holds only a couple of hundred.
     opts.socket_receive_buffer_size = kReceiveBufferBytes;
-    opts.timeout = options.timeoutMs > 0 ? options.timeoutMs : confTimeoutMs > 0 ? confTimeoutMs : kDefaultTimeoutMs;
-    opts.tries = options.tries > 0 ? options.tries : confTries > 0 ? confTries : kDefaultTries;
+    opts.timeout = options.timeoutMs > 0 ? options.timeoutMs : system.timeoutMs;
+    opts.tries = options.tries > 0 ? options.tries : system.tries;
 
     const int status = ares_init_options(&resolver->m_channel->channel, &opts, mask);
     if (status != ARES_SUCCESS) {
@@ -159,6 +202,26 @@ std::unique_ptr<CaresResolver> CaresResolver::Create(const Options &options, QSt
     return resolver;
 }
 
+CaresResolver::Timing CaresResolver::SystemTiming(const QString &resolvConf, const QString &resOptions, int servers)
+{
+    Timing timing{qMax(kMinDefaultTimeoutMs, kDefaultTimeoutMs / qMax(1, servers)), kDefaultTries};
+    // As the system's resolver reads them: "timeout:" in seconds, at most 30 (0 counts as 1), "attempts:" at most 5.
+    // c-ares 1.18 itself only knows its own spellings of these options.
+    for (const QString &option : ResolverOptions(resolvConf, resOptions)) {
+        bool ok = false;
+        if (option.startsWith(QLatin1String("timeout:"))) {
+            const int seconds = option.mid(8).toInt(&ok);
+            if (ok && seconds >= 0)
+                timing.timeoutMs = qBound(1, seconds, 30) * 1000;
+        } else if (option.startsWith(QLatin1String("attempts:"))) {
+            const int attempts = option.mid(9).toInt(&ok);
+            if (ok && attempts > 0)
+                timing.tries = qMin(attempts, 5);
+        }
+    }
+    return timing;
+}
+
 CaresResolver::~CaresResolver()
 {
     ++m_generation;
@@ -176,18 +239,15 @@ CaresResolver::~CaresResolver()
 
 void CaresResolver::ResolveHost(LookupId id, const QString &host)
 {
-    ares_addrinfo_hints hints{};
-    hints.ai_family = AF_UNSPEC;
-    // No sorting: c-ares would connect sockets to the addresses found to rank them.
-    hints.ai_flags = ARES_AI_NOSORT;
     // The absolute name: no search-list expansion may turn "www.x.com" into "www.x.com.localdomain".
     QByteArray name = host.toUtf8();
     if (!name.endsWith('.'))
         name += '.';
     ++m_inFlight;
     ++m_depth;
-    ares_getaddrinfo(m_channel->channel, name.constData(), nullptr, &hints, &CaresResolver::onAddrInfo,
-                     new Query{this, id, m_generation});
+    auto *query = new Query{this, id, m_generation};
+    ares_query(m_channel->channel, name.constData(), ns_c_in, ns_t_a, &CaresResolver::onAnswer, &query->ipv4);
+    ares_query(m_channel->channel, name.constData(), ns_c_in, ns_t_aaaa, &CaresResolver::onAnswer, &query->ipv6);
     --m_depth;
     // A result that came back at once is reported on the next turn of the event loop, never from in here.
     if (!m_finished.isEmpty())
@@ -211,21 +271,38 @@ int CaresResolver::inFlight() const
     return m_inFlight;
 }
 
+CaresResolver::Timing CaresResolver::timing() const
+{
+    ares_options opts{};
+    int mask = 0;
+    if (ares_save_options(m_channel->channel, &opts, &mask) != ARES_SUCCESS)
+        return {0, 0};
+    const Timing timing{opts.timeout, opts.tries};
+    ares_destroy_options(&opts);
+    return timing;
+}
+
 void CaresResolver::onSocketState(void *data, int fd, int readable, int writable)
 {
     static_cast<CaresResolver *>(data)->updateSocket(fd, readable != 0, writable != 0);
 }
 
-void CaresResolver::onAddrInfo(void *arg, int status, int timeouts, ares_addrinfo *result)
+void CaresResolver::onAnswer(void *arg, int status, int timeouts, unsigned char *response, int length)
 {
     Q_UNUSED(timeouts);
-    std::unique_ptr<Query> query(static_cast<Query *>(arg));
+    auto *part = static_cast<Query::Part *>(arg);
+    Query *query = part->query;
+    if (status == ARES_ECANCELLED || status == ARES_EDESTRUCTION)
+        query->dropped = true;
+    else
+        part->answer = ReadAnswer(part == &query->ipv4 ? ns_t_a : ns_t_aaaa, response, length);
+    if (--query->pending > 0)
+        return;
+    const std::unique_ptr<Query> done(query);
     CaresResolver *owner = query->owner;
     --owner->m_inFlight;
-    if (status != ARES_ECANCELLED && status != ARES_EDESTRUCTION && query->generation == owner->m_generation)
-        owner->m_finished.append({query->id, query->generation, ResultFor(status, result)});
-    if (result)
-        ares_freeaddrinfo(result);
+    if (!query->dropped && query->generation == owner->m_generation)
+        owner->m_finished.append({query->id, query->generation, Combine(query->ipv4.answer, query->ipv6.answer)});
 }
 
 void CaresResolver::updateSocket(int fd, bool readable, bool writable)
@@ -283,34 +360,38 @@ void CaresResolver::armTimer()
     m_timer.start(int(tv.tv_sec * 1000 + (tv.tv_usec + 999) / 1000));
 }
 
-bool ParseDnsServers(const QString &text, QString *caresServers, QString *error)
+bool ParseDnsServers(const QString &text, QString *caresServers, QString *error, const QString &source)
 {
     QStringList out;
-    const auto fail = [&](const QString &item) {
+    const auto fail = [&](const QString &culprit, const QString &reason) {
         if (error)
-            *error = QStringLiteral("Ungültige DNS-Server-Angabe '%1': erwartet ADRESSE[:PORT], mehrere durch Komma "
-                                    "getrennt (IPv6 mit Port in eckigen Klammern: [::1]:53).")
-                         .arg(item);
+            *error = QStringLiteral("Ungültige DNS-Server-Angabe '%1'%2: %3")
+                         .arg(culprit, source.isEmpty() ? QString() : QStringLiteral(" in ") + source, reason);
         return false;
     };
+    const QString form = QStringLiteral("erwartet ADRESSE[:PORT] mit einer IPv4- oder IPv6-Adresse, mehrere durch "
+                                        "Komma getrennt (IPv6 mit Port in eckigen Klammern: [::1]:53).");
+    const QString portRange = QStringLiteral("der Port muss eine Zahl von 1 bis 65535 sein.");
     const QStringList items = text.split(QLatin1Char(','));
     for (const QString &raw : items) {
         const QString item = raw.trimmed();
+        if (item.isEmpty())
+            return fail(text, QStringLiteral("leerer Eintrag."));
         QString address;
         QString port;
+        bool hasPort = false;
         bool v6 = false;
         if (item.startsWith(QLatin1Char('['))) {
             const qsizetype close = item.indexOf(QLatin1Char(']'));
             if (close < 0)
-                return fail(item);
+                return fail(item, form);
             address = item.mid(1, close - 1);
             const QString rest = item.mid(close + 1);
             if (!rest.isEmpty()) {
                 if (!rest.startsWith(QLatin1Char(':')))
-                    return fail(item);
+                    return fail(item, form);
                 port = rest.mid(1);
-                if (port.isEmpty())
-                    return fail(item);
+                hasPort = true;
             }
             v6 = true;
         } else if (item.count(QLatin1Char(':')) > 1) {
@@ -321,19 +402,21 @@ bool ParseDnsServers(const QString &text, QString *caresServers, QString *error)
             address = colon < 0 ? item : item.left(colon);
             if (colon >= 0) {
                 port = item.mid(colon + 1);
-                if (port.isEmpty())
-                    return fail(item);
+                hasPort = true;
             }
         }
         unsigned char buffer[16];
         if (address.isEmpty() || inet_pton(v6 ? AF_INET6 : AF_INET, address.toLatin1().constData(), buffer) != 1)
-            return fail(item);
+            return fail(item, form);
         int portNumber = 53;
-        if (!port.isEmpty()) {
+        if (hasPort) {
             bool ok = false;
             portNumber = port.toInt(&ok);
-            if (!ok || portNumber < 1 || portNumber > 65535 || port.startsWith(QLatin1Char('+')))
-                return fail(item);
+            const bool digitsOnly = !port.isEmpty() && std::all_of(port.cbegin(), port.cend(), [](QChar c) {
+                return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            });
+            if (!digitsOnly || !ok || portNumber < 1 || portNumber > 65535)
+                return fail(item, portRange);
         }
         out.append(v6 ? QStringLiteral("[%1]:%2").arg(address).arg(portNumber)
                       : QStringLiteral("%1:%2").arg(address).arg(portNumber));
@@ -346,8 +429,11 @@ bool ParseDnsServers(const QString &text, QString *caresServers, QString *error)
 std::unique_ptr<Resolver> CreateSystemResolver(const QString &servers, QString *error)
 {
     CaresResolver::Options options;
-    const QString given = servers.isEmpty() ? qEnvironmentVariable("DOMFALKE_DNS_SERVER") : servers;
-    if (!given.trimmed().isEmpty() && !ParseDnsServers(given, &options.servers, error))
+    const bool fromEnvironment = servers.isEmpty();
+    const QString given = fromEnvironment ? qEnvironmentVariable(kDnsServerVariable) : servers;
+    if (!given.trimmed().isEmpty() &&
+        !ParseDnsServers(given, &options.servers, error,
+                         fromEnvironment ? QString::fromLatin1(kDnsServerVariable) : QString()))
         return nullptr;
     return CaresResolver::Create(options, error);
 }

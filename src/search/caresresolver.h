@@ -24,14 +24,28 @@ public:
     {
         // c-ares server list ("1.2.3.4:53,[::1]:5353"); empty: the servers of the system's configuration.
         QString servers;
-        // Per-try time-out and tries per lookup; 0: resolv.conf's (or RES_OPTIONS') "timeout:" and "attempts:" where
-        // set, else the defaults below. c-ares doubles the time-out for each further try of the same server, so a
-        // silent server gives up after 1.5 s + 3 s by default.
+        // Per-try time-out and tries per lookup; 0: those of SystemTiming.
         int timeoutMs = 0;
         int tries = 0;
     };
-    static constexpr int kDefaultTimeoutMs = 1500;
+
+    // c-ares asks each server in turn, and doubles the time-out for each further round over them. By default a
+    // lookup at one silent server gives up after 1 s + 2 s, so a host name's two lookups are unanswered after 6 s;
+    // two or three servers share the time-out (at least 0.5 s each), which keeps a lookup at 4.5 s at most. An answer
+    // to an earlier try still counts while a later one waits.
+    static constexpr int kDefaultTimeoutMs = 1000;
+    static constexpr int kMinDefaultTimeoutMs = 500;
     static constexpr int kDefaultTries = 2;
+
+    struct Timing
+    {
+        int timeoutMs;
+        int tries;
+    };
+    // The time-out and the tries the system's resolver would use: resolv.conf's "options timeout:" and "attempts:"
+    // (resolvConf is the file's text), overridden by RES_OPTIONS, where they are set; else the defaults above for
+    // the given number of servers.
+    static Timing SystemTiming(const QString &resolvConf, const QString &resOptions, int servers);
 
     // Builds a resolver with its own channel; nullptr and a message in *error when c-ares cannot be set up.
     static std::unique_ptr<CaresResolver> Create(const Options &options, QString *error);
@@ -41,6 +55,8 @@ public:
     void cancelAll() override;
 
     int inFlight() const;
+    // The time-out and tries the channel uses.
+    Timing timing() const;
 
 private:
     struct Channel;
@@ -48,7 +64,7 @@ private:
     explicit CaresResolver(QObject *parent = nullptr);
 
     static void onSocketState(void *data, int fd, int readable, int writable);
-    static void onAddrInfo(void *arg, int status, int timeouts, struct ares_addrinfo *result);
+    static void onAnswer(void *arg, int status, int timeouts, unsigned char *response, int length);
 
     void updateSocket(int fd, bool readable, bool writable);
     void process(int readFd, int writeFd);
@@ -73,10 +89,15 @@ private:
     int m_depth = 0;
 };
 
+// The environment variable that names the DNS servers to ask instead of the system's.
+inline constexpr char kDnsServerVariable[] = "DOMFALKE_DNS_SERVER";
+
 // Turns a server list as DOMFALKE_DNS_SERVER and --server take it ("ADDR[:PORT]", comma-separated; an IPv6
-// address with a port in brackets: "[::1]:5353") into c-ares' form. False and a message for a malformed value.
-bool ParseDnsServers(const QString &text, QString *caresServers, QString *error);
+// address with a port in brackets: "[::1]:5353") into c-ares' form. False and a German message for a malformed value;
+// the message quotes the culprit and names source (such as kDnsServerVariable) when it is given.
+bool ParseDnsServers(const QString &text, QString *caresServers, QString *error, const QString &source = {});
 
 // The resolver of a search: servers (same form as above) when given, else DOMFALKE_DNS_SERVER when set, else the
-// system's configuration. nullptr and a message for a malformed server list or a failing set-up.
+// system's configuration. nullptr and a German message for a malformed server list (naming DOMFALKE_DNS_SERVER when
+// the list comes from there) or a failing set-up.
 std::unique_ptr<Resolver> CreateSystemResolver(const QString &servers, QString *error);
