@@ -18,6 +18,8 @@ struct CaresResolver::Channel
     ares_channel channel = nullptr;
 };
 
+namespace {
+
 // What the answer to one question (IPv4 or IPv6 addresses of the name) says.
 struct Answer
 {
@@ -31,6 +33,8 @@ struct Answer
     Kind kind = Failed;
     QString address; // the first address of the answer, for Address
 };
+
+} // namespace
 
 // One lookup: an IPv4 and an IPv6 question, asked at once. Owned by c-ares from the first ares_query until the last
 // of the two callbacks, which always come (with ARES_ECANCELLED or ARES_EDESTRUCTION when the lookup is dropped);

@@ -206,8 +206,8 @@ bool ResolvConfSetsTiming()
     QFile conf(QStringLiteral("/etc/resolv.conf"));
     if (!conf.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
-    const QString text = QString::fromLocal8Bit(conf.readAll());
-    return text.contains(QLatin1String("timeout:")) || text.contains(QLatin1String("attempts:"));
+    const CaresResolver::Timing timing = CaresResolver::SystemTiming(QString::fromLocal8Bit(conf.readAll()), {}, 1);
+    return timing.timeoutMs != CaresResolver::kDefaultTimeoutMs || timing.tries != CaresResolver::kDefaultTries;
 }
 
 } // namespace
