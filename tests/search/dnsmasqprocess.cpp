@@ -31,7 +31,20 @@ sockaddr_storage SocketAddress(const QString &address, quint16 port, socklen_t *
     return storage;
 }
 
-// A UDP port on the address that was free a moment ago (0 when none could be had).
+bool AcceptsTcp(const QString &address, quint16 port)
+{
+    socklen_t length = 0;
+    const sockaddr_storage storage = SocketAddress(address, port, &length);
+    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr *>(&storage), length) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
 quint16 FreeUdpPort(const QString &address)
 {
     socklen_t length = 0;
@@ -47,20 +60,6 @@ quint16 FreeUdpPort(const QString &address)
     ::close(fd);
     return port;
 }
-
-bool AcceptsTcp(const QString &address, quint16 port)
-{
-    socklen_t length = 0;
-    const sockaddr_storage storage = SocketAddress(address, port, &length);
-    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr *>(&storage), length) == 0;
-    ::close(fd);
-    return ok;
-}
-
-} // namespace
 
 DnsmasqProcess::DnsmasqProcess(const QString &address) : m_address(address) {}
 

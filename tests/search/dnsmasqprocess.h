@@ -1,18 +1,20 @@
 #pragma once
 
+#include "ownloopback.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
-// dnsmasq on a loopback address (127.0.0.1 or ::1) with the records a test gives it and nothing else: no upstream
-// servers, no hosts file, no cache. Unlike a server that lives as long as its test, this one can be stopped in the
-// middle of a search and started again on the same port. Stopped when destroyed.
+// dnsmasq on a loopback address (kOwnLoopback unless told otherwise, or ::1) with the records a test gives it and
+// nothing else: no upstream servers, no hosts file, no cache. Unlike a server that lives as long as its test, this one
+// can be stopped in the middle of a search and started again on the same port. Stopped when destroyed.
 class DnsmasqProcess final
 {
     Q_DISABLE_COPY_MOVE(DnsmasqProcess)
 
 public:
-    explicit DnsmasqProcess(const QString &address = QStringLiteral("127.0.0.1"));
+    explicit DnsmasqProcess(const QString &address = QString::fromLatin1(kOwnLoopback));
     ~DnsmasqProcess();
 
     // Empty when dnsmasq is not installed.
@@ -26,7 +28,7 @@ public:
     void stop();
 
     quint16 port() const { return m_port; }
-    // As --server and DOMFALKE_DNS_SERVER take it: "127.0.0.1:PORT" or "[::1]:PORT".
+    // As --server and DOMFALKE_DNS_SERVER take it: "ADDRESS:PORT" or "[::1]:PORT".
     QString server() const;
 
 private:
@@ -34,3 +36,6 @@ private:
     QProcess m_process;
     quint16 m_port = 0;
 };
+
+// A UDP port on the loopback address that was free a moment ago (0 when none could be had).
+quint16 FreeUdpPort(const QString &address);

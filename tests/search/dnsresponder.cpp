@@ -1,5 +1,7 @@
 #include "dnsresponder.h"
 
+#include "ownloopback.h"
+
 #include <QSocketNotifier>
 
 #include <cstring>
@@ -34,7 +36,7 @@ DnsResponder::DnsResponder(Behaviour forIpv4, Behaviour forOthers, QObject *pare
         return;
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    inet_pton(AF_INET, kOwnLoopback, &address.sin_addr);
     socklen_t length = sizeof address;
     if (::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
         ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
@@ -56,7 +58,7 @@ DnsResponder::~DnsResponder()
 
 QString DnsResponder::server() const
 {
-    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("%1:%2").arg(QLatin1String(kOwnLoopback)).arg(m_port);
 }
 
 void DnsResponder::onReadable()

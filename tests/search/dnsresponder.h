@@ -5,7 +5,7 @@
 
 class QSocketNotifier;
 
-// A DNS server of its own on a free UDP port of 127.0.0.1 (no TCP) that answers every query for an IPv4 address in
+// A DNS server of its own on a free UDP port of kOwnLoopback (no TCP) that answers every query for an IPv4 address in
 // one fixed way and every other query in one fixed way, often a wrong one. Runs on the event loop of the thread that
 // made it.
 class DnsResponder final : public QObject
@@ -38,7 +38,7 @@ public:
 
     bool isListening() const { return m_fd >= 0; }
     quint16 port() const { return m_port; }
-    // "127.0.0.1:PORT"
+    // "ADDRESS:PORT"
     QString server() const;
     int queries() const { return m_queries; }
 

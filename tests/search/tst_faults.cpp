@@ -194,11 +194,11 @@ QProcessEnvironment CliEnvironment()
     return env;
 }
 
-// A UDP port of 127.0.0.1 that was free a moment ago: queries to it are refused by the system.
-quint16 ClosedPort()
+// A port on which nothing listens: the system refuses queries to it.
+QString ClosedServer()
 {
-    const DnsResponder probe(DnsResponder::Behaviour::Silent);
-    return probe.port();
+    const QString address = QString::fromLatin1(kOwnLoopback);
+    return QStringLiteral("%1:%2").arg(address).arg(FreeUdpPort(address));
 }
 
 bool ResolvConfSetsTiming()
@@ -373,7 +373,7 @@ void TestFaults::misbehavingServers()
             QVERIFY(startDnsmasq(dns));
             list << dns.server();
         } else if (server == "closed") {
-            list << QStringLiteral("127.0.0.1:%1").arg(ClosedPort());
+            list << ClosedServer();
         } else {
             responders.push_back(std::make_unique<DnsResponder>(behaviours.value(server)));
             QVERIFY(responders.back()->isListening());
@@ -554,48 +554,30 @@ void TestFaults::malformedServerList_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("culprit"); // what the message must quote
-    QTest::newRow("trailing comma") << "127.0.0.1:5353,"
-                                    << "127.0.0.1:5353,";
-    QTest::newRow("leading comma") << ",127.0.0.1"
-                                   << ",127.0.0.1";
-    QTest::newRow("empty between commas") << "127.0.0.1, ,127.0.0.2"
-                                          << "127.0.0.1, ,127.0.0.2";
-    QTest::newRow("port 0") << "127.0.0.1:0"
-                            << "127.0.0.1:0";
-    QTest::newRow("port 65536") << "127.0.0.1:65536"
-                                << "127.0.0.1:65536";
-    QTest::newRow("port abc") << "127.0.0.1:abc"
-                              << "127.0.0.1:abc";
-    QTest::newRow("port with sign") << "127.0.0.1:+53"
-                                    << "127.0.0.1:+53";
-    QTest::newRow("empty port") << "127.0.0.1:"
-                                << "127.0.0.1:";
-    QTest::newRow("two ports") << "127.0.0.1:53:53"
-                               << "127.0.0.1:53:53";
-    QTest::newRow("octet too big") << "127.0.0.256"
-                                   << "127.0.0.256";
-    QTest::newRow("three octets") << "127.0.1"
-                                  << "127.0.1";
-    QTest::newRow("host name") << "localhost"
-                               << "localhost";
-    QTest::newRow("second item bad") << "127.0.0.1,dns.example:53"
-                                     << "dns.example:53";
-    QTest::newRow("IPv6 port 0") << "[::1]:0"
-                                 << "[::1]:0";
-    QTest::newRow("IPv6 unclosed bracket") << "[::1:5353"
-                                           << "[::1:5353";
-    QTest::newRow("IPv6 empty port") << "[::1]:"
-                                     << "[::1]:";
-    QTest::newRow("IPv6 junk after bracket") << "[::1]5353"
-                                             << "[::1]5353";
-    QTest::newRow("IPv6 bad address") << "[::g]:53"
-                                      << "[::g]:53";
-    QTest::newRow("IPv4 in brackets") << "[127.0.0.1]:53"
-                                      << "[127.0.0.1]:53";
-    QTest::newRow("IPv6 closing bracket only") << "::1]:53"
-                                               << "::1]:53";
-    QTest::newRow("empty brackets") << "[]:53"
-                                    << "[]:53";
+    const auto row = [](const char *name, const QString &value, const QString &culprit = {}) {
+        QTest::newRow(name) << value << (culprit.isNull() ? value : culprit);
+    };
+    row("trailing comma", "127.0.0.1:5353,");
+    row("leading comma", ",127.0.0.1");
+    row("empty between commas", "127.0.0.1, ,127.0.0.2");
+    row("port 0", "127.0.0.1:0");
+    row("port 65536", "127.0.0.1:65536");
+    row("port abc", "127.0.0.1:abc");
+    row("port with sign", "127.0.0.1:+53");
+    row("empty port", "127.0.0.1:");
+    row("two ports", "127.0.0.1:53:53");
+    row("octet too big", "127.0.0.256");
+    row("three octets", "127.0.1");
+    row("host name", "localhost");
+    row("second item bad", "127.0.0.1,dns.example:53", "dns.example:53");
+    row("IPv6 port 0", "[::1]:0");
+    row("IPv6 unclosed bracket", "[::1:5353");
+    row("IPv6 empty port", "[::1]:");
+    row("IPv6 junk after bracket", "[::1]5353");
+    row("IPv6 bad address", "[::g]:53");
+    row("IPv4 in brackets", "[127.0.0.1]:53");
+    row("IPv6 closing bracket only", "::1]:53");
+    row("empty brackets", "[]:53");
 }
 
 void TestFaults::malformedServerList()
@@ -635,7 +617,7 @@ void TestFaults::malformedServerList()
 
 void TestFaults::serverListForms_data()
 {
-    // %4 is dnsmasq on 127.0.0.1, %6 dnsmasq on ::1.
+    // %4 is dnsmasq on an IPv4 loopback address, %6 dnsmasq on ::1.
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("fromEnvironment");
     QTest::newRow("IPv6 with port") << "[%6]" << false;
