@@ -44,12 +44,17 @@ void OpenDocument(const QString &target, int showMode)
 
 void ShowHelp(const QString &helpPath, bool confirm)
 {
+    ShowHelpFrom(AppFolder(), helpPath, confirm);
+}
+
+void ShowHelpFrom(const QString &folder, const QString &helpPath, bool confirm)
+{
     QString chosen;
     if (!helpPath.isEmpty() && FileExists(helpPath)) {
         chosen = helpPath;
     } else {
         for (const char *name : {"hilfe.htm", "index.htm"}) {
-            const QString candidate = AppFolder() + QLatin1String(name);
+            const QString candidate = folder + QLatin1String(name);
             if (FileExists(candidate)) {
                 chosen = candidate;
                 break;

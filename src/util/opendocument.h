@@ -25,5 +25,8 @@ DocumentOpener SetDocumentOpener(DocumentOpener opener);
 // else tells the user that no help was found. With confirm, says afterwards that the help went to the browser.
 void ShowHelp(const QString &helpPath, bool confirm);
 
+// ShowHelp with the help files looked up in the given folder (ending with a separator) instead of the program's.
+void ShowHelpFrom(const QString &folder, const QString &helpPath, bool confirm);
+
 // The maker's web site, maximised.
 void OpenMakerSite();

@@ -3,13 +3,17 @@
 #include "recorders.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 class TestOpenDocument final : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void init();
     void cleanup();
     void showMode_data();
     void showMode();
@@ -18,27 +22,34 @@ private slots:
     void showHelp_data();
     void showHelp();
     void showHelpWithPath();
+    void programFolderHelp();
     void makerSite();
 
 private:
     void placeHelp(const char *name, bool hidden = false);
-    QStringList m_placed;
+    QString folder() const { return m_folder->path() + QLatin1Char('/'); }
+    // The help folder of one test function.
+    std::optional<QTemporaryDir> m_folder;
 };
 
 void TestOpenDocument::placeHelp(const char *name, bool hidden)
 {
-    const QString path = AppFolder() + (hidden ? QStringLiteral(".") : QString()) + QLatin1String(name);
+    const QString path = m_folder->path() + QLatin1Char('/') + (hidden ? QStringLiteral(".") : QString()) +
+                         QLatin1String(name);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<html></html>");
-    m_placed << path;
+}
+
+void TestOpenDocument::init()
+{
+    m_folder.emplace();
+    QVERIFY(m_folder->isValid());
 }
 
 void TestOpenDocument::cleanup()
 {
-    for (const QString &path : std::as_const(m_placed))
-        QFile::remove(path);
-    m_placed.clear();
+    m_folder.reset();
 }
 
 void TestOpenDocument::showMode_data()
@@ -101,16 +112,6 @@ void TestOpenDocument::showHelp()
     QFETCH(bool, hiddenHilfe);
     QFETCH(QString, opened);
 
-    // The build puts the real help page beside the program; this test owns the folder for its own files.
-    const QString real = AppFolder() + "hilfe.htm";
-    const bool hadReal = QFile::exists(real);
-    if (hadReal)
-        QVERIFY(QFile::rename(real, real + ".aside"));
-    auto restore = qScopeGuard([&] {
-        if (hadReal)
-            QFile::rename(real + ".aside", real);
-    });
-
     if (hilfe)
         placeHelp("hilfe.htm");
     if (index)
@@ -120,7 +121,7 @@ void TestOpenDocument::showHelp()
 
     MessageRecorder messages;
     DocumentRecorder documents;
-    ShowHelp({}, false);
+    ShowHelpFrom(folder(), {}, false);
     if (opened.isEmpty()) {
         QVERIFY(documents.opened.isEmpty());
         QCOMPARE(messages.messages.size(), 1);
@@ -129,7 +130,7 @@ void TestOpenDocument::showHelp()
     } else {
         QVERIFY(messages.messages.isEmpty());
         QCOMPARE(documents.opened.size(), 1);
-        QCOMPARE(documents.opened[0].target, AppFolder() + opened);
+        QCOMPARE(documents.opened[0].target, folder() + opened);
         QCOMPARE(documents.opened[0].showMode, 1);
     }
 }
@@ -145,16 +146,27 @@ void TestOpenDocument::showHelpWithPath()
 
     MessageRecorder messages;
     DocumentRecorder documents;
-    ShowHelp(own, true);
+    ShowHelpFrom(folder(), own, true);
     QCOMPARE(documents.opened.size(), 1);
     QCOMPARE(documents.opened[0].target, own);
     QCOMPARE(messages.messages.size(), 1);
     QCOMPARE(messages.messages[0].text, QString("HTML-Hilfetext wurde an den Standard-Browser geschickt ..."));
 
     // A path that names no file falls back to the program folder.
-    ShowHelp(dir.filePath("fehlt.htm"), false);
+    ShowHelpFrom(folder(), dir.filePath("fehlt.htm"), false);
     QCOMPARE(documents.opened.size(), 2);
-    QVERIFY(documents.opened[1].target.endsWith("index.htm") || documents.opened[1].target.endsWith("hilfe.htm"));
+    QCOMPARE(documents.opened[1].target, folder() + "index.htm");
+}
+
+void TestOpenDocument::programFolderHelp()
+{
+    // The build puts the German help page beside the program, so the help button works out of the box.
+    DocumentRecorder documents;
+    MessageRecorder messages;
+    ShowHelp({}, false);
+    QCOMPARE(documents.opened.size(), 1);
+    QCOMPARE(documents.opened[0].target, AppFolder() + "hilfe.htm");
+    QVERIFY(messages.messages.isEmpty());
 }
 
 void TestOpenDocument::makerSite()
