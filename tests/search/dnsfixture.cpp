@@ -1,7 +1,6 @@
 #include "dnsfixture.h"
 
 #include <QDeadlineTimer>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -127,46 +126,4 @@ bool DnsmasqServer::start(const QStringList &records, const QStringList &localZo
 QString DnsmasqServer::server() const
 {
     return QStringLiteral("127.0.0.1:%1").arg(m_port);
-}
-
-FakeDnsServer::FakeDnsServer(Mode mode, QObject *parent) : QObject(parent), m_mode(mode)
-{
-    m_fd = BindLoopback(SOCK_DGRAM, &m_port);
-    if (m_fd < 0)
-        return;
-    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &FakeDnsServer::onReadable);
-}
-
-FakeDnsServer::~FakeDnsServer()
-{
-    delete m_notifier;
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-QString FakeDnsServer::server() const
-{
-    return QStringLiteral("127.0.0.1:%1").arg(m_port);
-}
-
-void FakeDnsServer::onReadable()
-{
-    unsigned char packet[4096];
-    sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    const ssize_t size =
-        ::recvfrom(m_fd, packet, sizeof packet, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &fromLength);
-    if (size < 12)
-        return;
-    ++m_queries;
-    if (m_mode == Mode::Silent)
-        return;
-    // The query itself, turned into a response: QR set, RD kept, RA set, the response code; the question
-    // section stays, there are no answer, authority or additional records.
-    const unsigned char rcode = m_mode == Mode::Refused ? 5 : 2;
-    packet[2] = static_cast<unsigned char>(0x80 | (packet[2] & 0x01));
-    packet[3] = static_cast<unsigned char>(0x80 | rcode);
-    packet[6] = packet[7] = packet[8] = packet[9] = packet[10] = packet[11] = 0;
-    ::sendto(m_fd, packet, std::size_t(size), 0, reinterpret_cast<sockaddr *>(&from), fromLength);
 }

@@ -1,35 +1,15 @@
 #include "dnsmasqprocess.h"
 
+#include "loopbackudpsocket.h"
+
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QThread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-
-// The socket address of address:port; its length in *length.
-sockaddr_storage SocketAddress(const QString &address, quint16 port, socklen_t *length)
-{
-    sockaddr_storage storage{};
-    if (address.contains(QLatin1Char(':'))) {
-        auto *in6 = reinterpret_cast<sockaddr_in6 *>(&storage);
-        in6->sin6_family = AF_INET6;
-        in6->sin6_port = htons(port);
-        inet_pton(AF_INET6, address.toLatin1().constData(), &in6->sin6_addr);
-        *length = sizeof(sockaddr_in6);
-    } else {
-        auto *in4 = reinterpret_cast<sockaddr_in *>(&storage);
-        in4->sin_family = AF_INET;
-        in4->sin_port = htons(port);
-        inet_pton(AF_INET, address.toLatin1().constData(), &in4->sin_addr);
-        *length = sizeof(sockaddr_in);
-    }
-    return storage;
-}
 
 bool AcceptsTcp(const QString &address, quint16 port)
 {
@@ -44,22 +24,6 @@ bool AcceptsTcp(const QString &address, quint16 port)
 }
 
 } // namespace
-
-quint16 FreeUdpPort(const QString &address)
-{
-    socklen_t length = 0;
-    sockaddr_storage storage = SocketAddress(address, 0, &length);
-    const int fd = ::socket(storage.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return 0;
-    quint16 port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&storage), length) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&storage), &length) == 0)
-        port = ntohs(storage.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6 *>(&storage)->sin6_port
-                                                   : reinterpret_cast<sockaddr_in *>(&storage)->sin_port);
-    ::close(fd);
-    return port;
-}
 
 DnsmasqProcess::DnsmasqProcess(const QString &address) : m_address(address) {}
 
@@ -136,6 +100,5 @@ void DnsmasqProcess::stop()
 
 QString DnsmasqProcess::server() const
 {
-    return m_address.contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2").arg(m_address).arg(m_port)
-                                                : QStringLiteral("%1:%2").arg(m_address).arg(m_port);
+    return ServerText(m_address, m_port);
 }

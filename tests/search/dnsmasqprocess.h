@@ -36,6 +36,3 @@ private:
     QProcess m_process;
     quint16 m_port = 0;
 };
-
-// A UDP port on the loopback address that was free a moment ago (0 when none could be had).
-quint16 FreeUdpPort(const QString &address);

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QObject>
+#include "loopbackudpsocket.h"
+
 #include <QString>
 
-class QSocketNotifier;
-
-// A DNS server of its own on a free UDP port of kOwnLoopback (no TCP) that answers every query for an IPv4 address in
-// one fixed way and every other query in one fixed way, often a wrong one. Runs on the event loop of the thread that
-// made it.
-class DnsResponder final : public QObject
+// A DNS server of a test's own on a free UDP port of a loopback address (no TCP) that answers every query for an IPv4
+// address in one fixed way and every other query in one fixed way, often a wrong one. Runs on the event loop of the
+// thread that made it.
+class DnsResponder final
 {
-    Q_OBJECT
     Q_DISABLE_COPY_MOVE(DnsResponder)
 
 public:
@@ -30,25 +28,20 @@ public:
         DanglingAlias,  // NXDOMAIN with the name as an alias of a name that does not exist
     };
 
-    explicit DnsResponder(Behaviour behaviour, QObject *parent = nullptr) : DnsResponder(behaviour, behaviour, parent)
-    {
-    }
-    DnsResponder(Behaviour forIpv4, Behaviour forOthers, QObject *parent = nullptr);
-    ~DnsResponder() override;
+    DnsResponder(const QString &address, Behaviour behaviour) : DnsResponder(address, behaviour, behaviour) {}
+    DnsResponder(const QString &address, Behaviour forIpv4, Behaviour forOthers);
 
-    bool isListening() const { return m_fd >= 0; }
-    quint16 port() const { return m_port; }
+    bool isListening() const { return m_socket.isOpen(); }
+    quint16 port() const { return m_socket.port(); }
     // "ADDRESS:PORT"
-    QString server() const;
+    QString server() const { return m_socket.server(); }
     int queries() const { return m_queries; }
 
 private:
-    void onReadable();
+    void answer(unsigned char *packet, std::size_t size, const UdpPeer &from);
 
     Behaviour m_forIpv4;
     Behaviour m_forOthers;
-    int m_fd = -1;
-    quint16 m_port = 0;
     int m_queries = 0;
-    QSocketNotifier *m_notifier = nullptr;
+    LoopbackUdpSocket m_socket; // last: it calls answer() on the members above
 };

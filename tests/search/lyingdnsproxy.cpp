@@ -1,10 +1,6 @@
 #include "lyingdnsproxy.h"
 
-#include <QSocketNotifier>
-
 #include <arpa/inet.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -13,15 +9,6 @@ namespace {
 constexpr int kHeaderSize = 12;
 constexpr unsigned char kNoSuchName = 3;
 constexpr quint16 kTypeA = 1;
-
-sockaddr_in Loopback(quint16 port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
 
 // The end of the question section (one question), or 0 when the packet is malformed.
 std::size_t QuestionEnd(const unsigned char *packet, std::size_t size)
@@ -38,73 +25,34 @@ std::size_t QuestionEnd(const unsigned char *packet, std::size_t size)
 
 } // namespace
 
-LyingDnsProxy::LyingDnsProxy(quint16 upstreamPort, const QString &address, QObject *parent) : QObject(parent)
+LyingDnsProxy::LyingDnsProxy(const QString &address, quint16 upstreamPort, const QString &invented)
+    : m_clients(address,
+                [this](unsigned char *packet, std::size_t size, const UdpPeer &from) { onQuery(packet, size, from); }),
+      m_upstream(address, [this](unsigned char *packet, std::size_t size, const UdpPeer &) { onAnswer(packet, size); })
 {
-    inet_pton(AF_INET, address.toLatin1().constData(), &m_address);
-    m_clientFd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    m_upstreamFd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local = Loopback(0);
-    socklen_t length = sizeof local;
-    const sockaddr_in upstream = Loopback(upstreamPort);
-    if (m_clientFd < 0 || m_upstreamFd < 0 ||
-        ::bind(m_clientFd, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0 ||
-        ::getsockname(m_clientFd, reinterpret_cast<sockaddr *>(&local), &length) != 0 ||
-        ::connect(m_upstreamFd, reinterpret_cast<const sockaddr *>(&upstream), sizeof upstream) != 0) {
-        if (m_clientFd >= 0)
-            ::close(m_clientFd);
-        if (m_upstreamFd >= 0)
-            ::close(m_upstreamFd);
-        m_clientFd = m_upstreamFd = -1;
-        return;
-    }
-    m_port = ntohs(local.sin_port);
-    m_queryNotifier = new QSocketNotifier(m_clientFd, QSocketNotifier::Read, this);
-    connect(m_queryNotifier, &QSocketNotifier::activated, this, &LyingDnsProxy::onQuery);
-    m_answerNotifier = new QSocketNotifier(m_upstreamFd, QSocketNotifier::Read, this);
-    connect(m_answerNotifier, &QSocketNotifier::activated, this, &LyingDnsProxy::onAnswer);
+    m_server.address = SocketAddress(address, upstreamPort, &m_server.length);
+    inet_pton(AF_INET, invented.toLatin1().constData(), &m_address);
 }
 
-LyingDnsProxy::~LyingDnsProxy()
+void LyingDnsProxy::onQuery(const unsigned char *packet, std::size_t size, const UdpPeer &from)
 {
-    delete m_queryNotifier;
-    delete m_answerNotifier;
-    if (m_clientFd >= 0)
-        ::close(m_clientFd);
-    if (m_upstreamFd >= 0)
-        ::close(m_upstreamFd);
-}
-
-QString LyingDnsProxy::server() const
-{
-    return QStringLiteral("127.0.0.1:%1").arg(m_port);
-}
-
-void LyingDnsProxy::onQuery()
-{
-    unsigned char packet[4096];
-    sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    const ssize_t size =
-        ::recvfrom(m_clientFd, packet, sizeof packet, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &fromLength);
     if (size < kHeaderSize)
         return;
-    m_clients.insert(quint16(packet[0] << 8 | packet[1]), from);
-    ::send(m_upstreamFd, packet, std::size_t(size), 0);
+    m_askedBy.insert(quint16(packet[0] << 8 | packet[1]), from);
+    m_upstream.sendTo(packet, size, m_server);
 }
 
-void LyingDnsProxy::onAnswer()
+void LyingDnsProxy::onAnswer(unsigned char *packet, std::size_t size)
 {
-    unsigned char packet[4096];
-    const ssize_t size = ::recv(m_upstreamFd, packet, sizeof packet, MSG_DONTWAIT);
     if (size < kHeaderSize)
         return;
-    const auto client = m_clients.find(quint16(packet[0] << 8 | packet[1]));
-    if (client == m_clients.end())
+    const auto client = m_askedBy.find(quint16(packet[0] << 8 | packet[1]));
+    if (client == m_askedBy.end())
         return;
-    const sockaddr_in to = *client;
-    m_clients.erase(client);
+    const UdpPeer to = *client;
+    m_askedBy.erase(client);
 
-    std::size_t length = std::size_t(size);
+    std::size_t length = size;
     const std::size_t questionEnd = QuestionEnd(packet, length);
     if ((packet[3] & 0x0f) == kNoSuchName && questionEnd > 0 && packet[5] == 1 && packet[4] == 0) {
         ++m_invented;
@@ -125,5 +73,5 @@ void LyingDnsProxy::onAnswer()
             length += 4;
         }
     }
-    ::sendto(m_clientFd, packet, length, 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+    m_clients.sendTo(packet, length, to);
 }

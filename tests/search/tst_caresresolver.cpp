@@ -1,10 +1,14 @@
 #include "caresresolver.h"
 #include "dnsfixture.h"
+#include "dnsresponder.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
+
+// Where the test's own servers listen.
+const QString kLoopback = QStringLiteral("127.0.0.1");
 
 // The records every test here resolves against.
 const QStringList kRecords{
@@ -160,20 +164,20 @@ void TestCaresResolver::outcomes()
 
 void TestCaresResolver::unusableServers_data()
 {
-    QTest::addColumn<int>("mode"); // a FakeDnsServer mode, or -1 for a port without a server
-    QTest::newRow("refused") << int(FakeDnsServer::Mode::Refused);
-    QTest::newRow("server failure") << int(FakeDnsServer::Mode::ServerFailure);
-    QTest::newRow("no answer at all") << int(FakeDnsServer::Mode::Silent);
+    QTest::addColumn<int>("mode"); // a DnsResponder behaviour, or -1 for a port without a server
+    QTest::newRow("refused") << int(DnsResponder::Behaviour::Refused);
+    QTest::newRow("server failure") << int(DnsResponder::Behaviour::ServerFailure);
+    QTest::newRow("no answer at all") << int(DnsResponder::Behaviour::Silent);
     QTest::newRow("nothing listening") << -1;
 }
 
 void TestCaresResolver::unusableServers()
 {
     QFETCH(int, mode);
-    std::unique_ptr<FakeDnsServer> fake;
+    std::unique_ptr<DnsResponder> fake;
     QString server = QString("127.0.0.1:%1").arg(ClosedLoopbackPort());
     if (mode >= 0) {
-        fake = std::make_unique<FakeDnsServer>(FakeDnsServer::Mode(mode));
+        fake = std::make_unique<DnsResponder>(kLoopback, DnsResponder::Behaviour(mode));
         QVERIFY(fake->isListening());
         server = fake->server();
     }
@@ -211,7 +215,7 @@ void TestCaresResolver::manyInFlight()
 
 void TestCaresResolver::cancelAll()
 {
-    FakeDnsServer silent(FakeDnsServer::Mode::Silent);
+    DnsResponder silent(kLoopback, DnsResponder::Behaviour::Silent);
     auto resolver = MakeResolver(silent.server(), 100, 1);
     Results results(*resolver);
     for (int i = 0; i < 10; ++i)
@@ -231,7 +235,7 @@ void TestCaresResolver::cancelAll()
 void TestCaresResolver::destroyWhileInFlight()
 {
     // Destroying the channel calls back every outstanding query; nothing may reach a receiver or freed memory.
-    FakeDnsServer silent(FakeDnsServer::Mode::Silent);
+    DnsResponder silent(kLoopback, DnsResponder::Behaviour::Silent);
     int reported = 0;
     {
         auto resolver = MakeResolver(silent.server(), 100, 1);

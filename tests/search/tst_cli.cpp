@@ -1,4 +1,5 @@
 #include "dnsfixture.h"
+#include "dnsresponder.h"
 #include "lyingdnsproxy.h"
 
 #include <QProcess>
@@ -8,6 +9,9 @@
 #include <csignal>
 
 namespace {
+
+// Where the test's own servers listen.
+const QString kLoopback = QStringLiteral("127.0.0.1");
 
 const QStringList kRecords{
     "--host-record=www.ab0.test,192.0.2.1",
@@ -161,7 +165,7 @@ void TestCli::bareDomainsWildcardsAndLies()
     QFETCH(QString, tlds);
     QFETCH(QString, rows);
 
-    LyingDnsProxy proxy(m_dns.port(), "203.0.113.66");
+    LyingDnsProxy proxy(kLoopback, m_dns.port(), "203.0.113.66");
     QVERIFY(proxy.isListening());
     const QString server = lying ? proxy.server() : m_dns.server();
     const CliResult result =
@@ -176,9 +180,9 @@ void TestCli::bareDomainsWildcardsAndLies()
 void TestCli::unanswered_data()
 {
     QTest::addColumn<int>("mode");
-    QTest::newRow("refused") << int(FakeDnsServer::Mode::Refused);
-    QTest::newRow("server failure") << int(FakeDnsServer::Mode::ServerFailure);
-    QTest::newRow("silent") << int(FakeDnsServer::Mode::Silent);
+    QTest::newRow("refused") << int(DnsResponder::Behaviour::Refused);
+    QTest::newRow("server failure") << int(DnsResponder::Behaviour::ServerFailure);
+    QTest::newRow("silent") << int(DnsResponder::Behaviour::Silent);
 }
 
 void TestCli::unanswered()
@@ -186,7 +190,7 @@ void TestCli::unanswered()
     // A lookup that got no usable answer is never reported as free. resolv.conf's options, given here through
     // RES_OPTIONS, shorten the wait for the silent server.
     QFETCH(int, mode);
-    FakeDnsServer fake{FakeDnsServer::Mode(mode)};
+    DnsResponder fake{kLoopback, DnsResponder::Behaviour(mode)};
     QVERIFY(fake.isListening());
     QProcessEnvironment env = CleanEnvironment();
     env.insert("RES_OPTIONS", "timeout:1 attempts:1");

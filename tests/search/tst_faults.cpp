@@ -3,6 +3,8 @@
 #include "caresresolver.h"
 #include "dnsmasqprocess.h"
 #include "dnsresponder.h"
+#include "loopbackudpsocket.h"
+#include "ownloopback.h"
 #include "searchrun.h"
 
 #include <QElapsedTimer>
@@ -375,7 +377,7 @@ void TestFaults::misbehavingServers()
         } else if (server == "closed") {
             list << ClosedServer();
         } else {
-            responders.push_back(std::make_unique<DnsResponder>(behaviours.value(server)));
+            responders.push_back(std::make_unique<DnsResponder>(kOwnLoopback, behaviours.value(server)));
             QVERIFY(responders.back()->isListening());
             list << responders.back()->server();
         }
@@ -493,7 +495,7 @@ void TestFaults::answersThatDisagree()
     QFETCH(int, forIpv4);
     QFETCH(int, forIpv6);
     QFETCH(QString, entry);
-    DnsResponder responder{Behaviour(forIpv4), Behaviour(forIpv6)};
+    DnsResponder responder{kOwnLoopback, Behaviour(forIpv4), Behaviour(forIpv6)};
     QVERIFY(responder.isListening());
     auto resolver = MakeResolver(responder.server(), 200, 2);
     QCOMPARE(RunSearch(Request("abc"), resolver.get(), 4), QStringList{entry});
@@ -507,7 +509,7 @@ void TestFaults::silentServerWithDefaultTimeOuts()
         QSKIP("/etc/resolv.conf sets its own time-outs");
     const QByteArray resOptions = qgetenv("RES_OPTIONS");
     qunsetenv("RES_OPTIONS");
-    DnsResponder silent(Behaviour::Silent);
+    DnsResponder silent(kOwnLoopback, Behaviour::Silent);
     QVERIFY(silent.isListening());
     QString error;
     std::unique_ptr<Resolver> resolver = CreateSystemResolver(silent.server(), &error);
@@ -529,7 +531,7 @@ void TestFaults::stopWhileServerIsSilent()
 {
     // Ctrl-C while every lookup waits for a server that never answers: the search ends at once, long before any
     // time-out, with nothing filed.
-    DnsResponder silent(Behaviour::Silent);
+    DnsResponder silent(kOwnLoopback, Behaviour::Silent);
     QVERIFY(silent.isListening());
     QProcessEnvironment env = CliEnvironment();
     env.remove("RES_OPTIONS");
