@@ -1,6 +1,7 @@
 #include "caresresolver.h"
-#include "dnsfixture.h"
+#include "dnsmasqprocess.h"
 #include "dnsresponder.h"
+#include "loopbackudpsocket.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -65,16 +66,16 @@ private slots:
     void systemResolverFromEnvironment();
 
 private:
-    DnsmasqServer m_dns;
+    DnsmasqProcess m_dns{kLoopback};
     bool m_haveDns = false;
 };
 
 void TestCaresResolver::initTestCase()
 {
     QString error;
-    m_haveDns = !DnsmasqServer::program().isEmpty();
+    m_haveDns = !DnsmasqProcess::program().isEmpty();
     if (m_haveDns)
-        QVERIFY2(m_dns.start(kRecords, {"test"}, &error), qPrintable(error));
+        QVERIFY2(m_dns.start(QStringList{"--local=/test/"} + kRecords, &error), qPrintable(error));
 }
 
 void TestCaresResolver::addressToText_data()
@@ -175,7 +176,7 @@ void TestCaresResolver::unusableServers()
 {
     QFETCH(int, mode);
     std::unique_ptr<DnsResponder> fake;
-    QString server = QString("127.0.0.1:%1").arg(ClosedLoopbackPort());
+    QString server = QString("127.0.0.1:%1").arg(FreeUdpPort(kLoopback));
     if (mode >= 0) {
         fake = std::make_unique<DnsResponder>(kLoopback, DnsResponder::Behaviour(mode));
         QVERIFY(fake->isListening());
@@ -266,7 +267,7 @@ void TestCaresResolver::systemResolverFromEnvironment()
     QCOMPARE(results.byId.value(1).address, "192.0.2.1");
 
     // An explicit server list wins over the environment.
-    qputenv("DOMFALKE_DNS_SERVER", QString("127.0.0.1:%1").arg(ClosedLoopbackPort()).toLatin1());
+    qputenv("DOMFALKE_DNS_SERVER", QString("127.0.0.1:%1").arg(FreeUdpPort(kLoopback)).toLatin1());
     resolver = CreateSystemResolver(m_dns.server(), &error);
     QVERIFY2(resolver, qPrintable(error));
     Results again(*resolver);

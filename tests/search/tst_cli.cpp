@@ -1,4 +1,4 @@
-#include "dnsfixture.h"
+#include "dnsmasqprocess.h"
 #include "dnsresponder.h"
 #include "lyingdnsproxy.h"
 
@@ -27,7 +27,7 @@ const QStringList kRecords{
 };
 // Unknown names under these are NXDOMAIN; ".example" stays refused (no upstream). ".com" and ".invalid" answer the
 // search's probes.
-const QStringList kLocalZones{"test", "xy", "com", "invalid"};
+const QStringList kLocalZones{"--local=/test/", "--local=/xy/", "--local=/com/", "--local=/invalid/"};
 const QString kRedirectionWarning = QStringLiteral("Ihr DNS-Server beantwortet auch Namen, die es nicht gibt "
                                                    "(DNS-Umleitung). Namen, die dorthin zeigen, werden nicht als "
                                                    "belegt gewertet.\n");
@@ -82,15 +82,15 @@ private slots:
     void interrupt();
 
 private:
-    DnsmasqServer m_dns;
+    DnsmasqProcess m_dns{kLoopback};
 };
 
 void TestCli::initTestCase()
 {
-    if (DnsmasqServer::program().isEmpty())
+    if (DnsmasqProcess::program().isEmpty())
         QSKIP("dnsmasq is not installed");
     QString error;
-    QVERIFY2(m_dns.start(kRecords, kLocalZones, &error), qPrintable(error));
+    QVERIFY2(m_dns.start(kLocalZones + kRecords, &error), qPrintable(error));
 }
 
 void TestCli::csvRows()

@@ -279,7 +279,7 @@ void TestFaults::serverStopsAndComesBack()
     if (!m_haveDnsmasq)
         QSKIP("dnsmasq is not installed");
     QFETCH(int, jobs);
-    DnsmasqProcess dns;
+    DnsmasqProcess dns(kOwnLoopback);
     QVERIFY(startDnsmasq(dns));
     auto cares = MakeResolver(dns.server(), 250, 2);
     PhaseResolver resolver(cares.get());
@@ -367,7 +367,7 @@ void TestFaults::misbehavingServers()
         {"truncated", Behaviour::Truncated},     {"foreignid", Behaviour::ForeignId},
         {"foreignname", Behaviour::ForeignName},
     };
-    DnsmasqProcess dns;
+    DnsmasqProcess dns(kOwnLoopback);
     std::vector<std::unique_ptr<DnsResponder>> responders;
     QStringList list;
     for (const QString &server : servers) {
@@ -635,7 +635,7 @@ void TestFaults::serverListForms()
         QSKIP("dnsmasq is not installed");
     QFETCH(QString, value);
     QFETCH(bool, fromEnvironment);
-    DnsmasqProcess dns4;
+    DnsmasqProcess dns4(kOwnLoopback);
     DnsmasqProcess dns6(QStringLiteral("::1"));
     QVERIFY(startDnsmasq(dns4));
     if (!startDnsmasq(dns6))
