@@ -2,6 +2,7 @@
 #include "dnsmasqprocess.h"
 #include "dnsresponder.h"
 #include "loopbackudpsocket.h"
+#include "makeresolver.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -29,20 +30,6 @@ struct Results
     }
     QHash<Resolver::LookupId, LookupResult> byId;
 };
-
-std::unique_ptr<CaresResolver> MakeResolver(const QString &server, int timeoutMs = 300, int tries = 1)
-{
-    CaresResolver::Options options;
-    QString error;
-    if (!ParseDnsServers(server, &options.servers, &error))
-        qFatal("%s", qPrintable(error));
-    options.timeoutMs = timeoutMs;
-    options.tries = tries;
-    auto resolver = CaresResolver::Create(options, &error);
-    if (!resolver)
-        qFatal("%s", qPrintable(error));
-    return resolver;
-}
 
 } // namespace
 
@@ -151,7 +138,7 @@ void TestCaresResolver::outcomes()
     QFETCH(int, kind);
     QFETCH(QString, address);
 
-    auto resolver = MakeResolver(m_dns.server());
+    auto resolver = MakeResolver(m_dns.server(), 300, 1);
     Results results(*resolver);
     QSignalSpy spy(resolver.get(), &Resolver::lookupFinished);
     resolver->ResolveHost(7, host);

@@ -1,9 +1,9 @@
+#include "clirun.h"
 #include "dnsmasqprocess.h"
 #include "dnsresponder.h"
 #include "lyingdnsproxy.h"
 
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <csignal>
@@ -31,37 +31,6 @@ const QStringList kLocalZones{"--local=/test/", "--local=/xy/", "--local=/com/",
 const QString kRedirectionWarning = QStringLiteral("Ihr DNS-Server beantwortet auch Namen, die es nicht gibt "
                                                    "(DNS-Umleitung). Namen, die dorthin zeigen, werden nicht als "
                                                    "belegt gewertet.\n");
-
-struct CliResult
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs domfalke-cli to its end on a live event loop (a fake server of the test may have to answer meanwhile).
-CliResult RunCli(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(env);
-    QSignalSpy finished(&process, &QProcess::finished);
-    process.start(DOMFALKE_CLI, args);
-    CliResult result;
-    if (!process.waitForStarted(5000) || !finished.wait(30000))
-        return result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
-QProcessEnvironment CleanEnvironment()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DOMFALKE_DNS_SERVER");
-    env.remove("RES_OPTIONS");
-    return env;
-}
 
 } // namespace
 
@@ -99,7 +68,7 @@ void TestCli::csvRows()
     // (which the server refuses: it has no upstream).
     const CliResult result = RunCli({"--format", "csv", "--server", m_dns.server(), "--tld", ".test,.EXAMPLE",
                                      "--digits", "--hyphen", "--jobs", "3", "AB?"},
-                                    CleanEnvironment());
+                                    CleanCliEnvironment());
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.err, QString());
     QStringList expected{
@@ -115,7 +84,7 @@ void TestCli::csvRows()
 
 void TestCli::textRowsFromEnvironment()
 {
-    QProcessEnvironment env = CleanEnvironment();
+    QProcessEnvironment env = CleanCliEnvironment();
     env.insert("DOMFALKE_DNS_SERVER", m_dns.server());
     const CliResult result = RunCli({"--tld", ".test", " Ab0 "}, env);
     QCOMPARE(result.exitCode, 0);
@@ -169,7 +138,7 @@ void TestCli::bareDomainsWildcardsAndLies()
     QVERIFY(proxy.isListening());
     const QString server = lying ? proxy.server() : m_dns.server();
     const CliResult result =
-        RunCli({"--format", "csv", "--server", server, "--tld", tlds, "--jobs", "2", pattern}, CleanEnvironment());
+        RunCli({"--format", "csv", "--server", server, "--tld", tlds, "--jobs", "2", pattern}, CleanCliEnvironment());
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, "host,verdict,address\n" + rows);
     QCOMPARE(result.err, lying ? kRedirectionWarning : QString());
@@ -192,7 +161,7 @@ void TestCli::unanswered()
     QFETCH(int, mode);
     DnsResponder fake{kLoopback, DnsResponder::Behaviour(mode)};
     QVERIFY(fake.isListening());
-    QProcessEnvironment env = CleanEnvironment();
+    QProcessEnvironment env = CleanCliEnvironment();
     env.insert("RES_OPTIONS", "timeout:1 attempts:1");
     const CliResult result = RunCli({"--format", "csv", "--server", fake.server(), "--tld", ".test", "abc"}, env);
     QCOMPARE(result.exitCode, 0);
@@ -227,7 +196,7 @@ void TestCli::refusals()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, message);
-    const CliResult result = RunCli(args, CleanEnvironment());
+    const CliResult result = RunCli(args, CleanCliEnvironment());
     QCOMPARE(result.exitCode, 2);
     QVERIFY2(result.err.startsWith(message), qPrintable(result.err));
     QCOMPARE(result.out, QString());
@@ -238,7 +207,7 @@ void TestCli::interrupt()
     // Ctrl-C in the middle of a long search: exit status 130, and the rows filed so far are all printed, in check
     // order, each complete.
     QProcess process;
-    process.setProcessEnvironment(CleanEnvironment());
+    process.setProcessEnvironment(CleanCliEnvironment());
     process.start(DOMFALKE_CLI, {"--server", m_dns.server(), "--tld", ".test", "--jobs", "1", "ab???"});
     QVERIFY(process.waitForStarted(5000));
     QByteArray out;

@@ -1,9 +1,11 @@
 // Verdicts when the network misbehaves: real DNS servers on loopback that stop, come back, refuse, fail, stay
 // silent, answer only over TCP or answer something that was never asked.
 #include "caresresolver.h"
+#include "clirun.h"
 #include "dnsmasqprocess.h"
 #include "dnsresponder.h"
 #include "loopbackudpsocket.h"
+#include "makeresolver.h"
 #include "ownloopback.h"
 #include "searchrun.h"
 
@@ -84,20 +86,6 @@ bool WriteManyAddresses(const QString &path)
     return true;
 }
 
-std::unique_ptr<CaresResolver> MakeResolver(const QString &servers, int timeoutMs, int tries)
-{
-    CaresResolver::Options options;
-    QString error;
-    if (!ParseDnsServers(servers, &options.servers, &error))
-        qFatal("%s", qPrintable(error));
-    options.timeoutMs = timeoutMs;
-    options.tries = tries;
-    auto resolver = CaresResolver::Create(options, &error);
-    if (!resolver)
-        qFatal("%s", qPrintable(error));
-    return resolver;
-}
-
 // Passes every lookup on to a real resolver and notes the phases of the test in which it started and ended.
 class PhaseResolver final : public Resolver
 {
@@ -164,34 +152,10 @@ QStringList RunSearch(const SearchRequest &request, Resolver *resolver, int jobs
     return entries;
 }
 
-struct CliResult
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs domfalke-cli to its end on a live event loop, so that the test's own servers answer meanwhile.
-CliResult RunCli(const QStringList &args, const QProcessEnvironment &env)
-{
-    QProcess process;
-    process.setProcessEnvironment(env);
-    QSignalSpy finished(&process, &QProcess::finished);
-    process.start(DOMFALKE_CLI, args);
-    CliResult result;
-    if (!process.waitForStarted(5000) || !finished.wait(30000))
-        return result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
 // The environment without the variables that steer DNS; short time-outs for servers that are not there.
 QProcessEnvironment CliEnvironment()
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DOMFALKE_DNS_SERVER");
+    QProcessEnvironment env = CleanCliEnvironment();
     env.insert("RES_OPTIONS", "timeout:1 attempts:1");
     return env;
 }

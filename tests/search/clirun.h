@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// What domfalke-cli left behind when it ended.
+struct CliResult
+{
+    int exitCode = -1; // -1 when it did not start, did not end within 30 s or crashed
+    QString out;
+    QString err;
+};
+
+// The system environment without the variables that steer DNS (DOMFALKE_DNS_SERVER, RES_OPTIONS).
+QProcessEnvironment CleanCliEnvironment();
+
+// Runs domfalke-cli (DOMFALKE_CLI) to its end on a live event loop, so that the test's own servers answer meanwhile.
+CliResult RunCli(const QStringList &args, const QProcessEnvironment &env);

@@ -1,0 +1,15 @@
+#include "makeresolver.h"
+
+std::unique_ptr<CaresResolver> MakeResolver(const QString &servers, int timeoutMs, int tries)
+{
+    CaresResolver::Options options;
+    QString error;
+    if (!ParseDnsServers(servers, &options.servers, &error))
+        qFatal("%s", qPrintable(error));
+    options.timeoutMs = timeoutMs;
+    options.tries = tries;
+    auto resolver = CaresResolver::Create(options, &error);
+    if (!resolver)
+        qFatal("%s", qPrintable(error));
+    return resolver;
+}
