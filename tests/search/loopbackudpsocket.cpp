@@ -68,6 +68,11 @@ QString ServerText(const QString &address, quint16 port)
                            : QStringLiteral("%1:%2").arg(address).arg(port);
 }
 
+QString ClosedServer(const QString &address)
+{
+    return ServerText(address, FreeUdpPort(address));
+}
+
 LoopbackUdpSocket::LoopbackUdpSocket(const QString &address, Receiver receiver)
     : m_address(address), m_receiver(std::move(receiver))
 {

@@ -16,6 +16,9 @@ sockaddr_storage SocketAddress(const QString &address, quint16 port, socklen_t *
 quint16 FreeUdpPort(const QString &address);
 // As --server and DOMFALKE_DNS_SERVER take it: "ADDRESS:PORT" or "[::1]:PORT".
 QString ServerText(const QString &address, quint16 port);
+// A server on address with a UDP port on which nothing listens: the system refuses queries to it, as long as no
+// other socket on address takes the port.
+QString ClosedServer(const QString &address);
 
 // Who sent a datagram, and where an answer to it goes.
 struct UdpPeer

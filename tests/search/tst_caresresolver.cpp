@@ -3,14 +3,12 @@
 #include "dnsresponder.h"
 #include "loopbackudpsocket.h"
 #include "makeresolver.h"
+#include "ownloopback.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
-
-// Where the test's own servers listen.
-const QString kLoopback = QStringLiteral("127.0.0.1");
 
 // The records every test here resolves against.
 const QStringList kRecords{
@@ -53,7 +51,7 @@ private slots:
     void systemResolverFromEnvironment();
 
 private:
-    DnsmasqProcess m_dns{kLoopback};
+    DnsmasqProcess m_dns{kOwnLoopback};
     bool m_haveDns = false;
 };
 
@@ -163,9 +161,9 @@ void TestCaresResolver::unusableServers()
 {
     QFETCH(int, mode);
     std::unique_ptr<DnsResponder> fake;
-    QString server = QString("127.0.0.1:%1").arg(FreeUdpPort(kLoopback));
+    QString server = ClosedServer(kOwnLoopback);
     if (mode >= 0) {
-        fake = std::make_unique<DnsResponder>(kLoopback, DnsResponder::Behaviour(mode));
+        fake = std::make_unique<DnsResponder>(kOwnLoopback, DnsResponder::Behaviour(mode));
         QVERIFY(fake->isListening());
         server = fake->server();
     }
@@ -203,7 +201,7 @@ void TestCaresResolver::manyInFlight()
 
 void TestCaresResolver::cancelAll()
 {
-    DnsResponder silent(kLoopback, DnsResponder::Behaviour::Silent);
+    DnsResponder silent(kOwnLoopback, DnsResponder::Behaviour::Silent);
     auto resolver = MakeResolver(silent.server(), 100, 1);
     Results results(*resolver);
     for (int i = 0; i < 10; ++i)
@@ -223,7 +221,7 @@ void TestCaresResolver::cancelAll()
 void TestCaresResolver::destroyWhileInFlight()
 {
     // Destroying the channel calls back every outstanding query; nothing may reach a receiver or freed memory.
-    DnsResponder silent(kLoopback, DnsResponder::Behaviour::Silent);
+    DnsResponder silent(kOwnLoopback, DnsResponder::Behaviour::Silent);
     int reported = 0;
     {
         auto resolver = MakeResolver(silent.server(), 100, 1);
@@ -254,7 +252,7 @@ void TestCaresResolver::systemResolverFromEnvironment()
     QCOMPARE(results.byId.value(1).address, "192.0.2.1");
 
     // An explicit server list wins over the environment.
-    qputenv("DOMFALKE_DNS_SERVER", QString("127.0.0.1:%1").arg(FreeUdpPort(kLoopback)).toLatin1());
+    qputenv("DOMFALKE_DNS_SERVER", ClosedServer(kOwnLoopback).toLatin1());
     resolver = CreateSystemResolver(m_dns.server(), &error);
     QVERIFY2(resolver, qPrintable(error));
     Results again(*resolver);

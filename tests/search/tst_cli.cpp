@@ -2,6 +2,7 @@
 #include "dnsmasqprocess.h"
 #include "dnsresponder.h"
 #include "lyingdnsproxy.h"
+#include "ownloopback.h"
 
 #include <QProcess>
 #include <QTest>
@@ -9,9 +10,6 @@
 #include <csignal>
 
 namespace {
-
-// Where the test's own servers listen.
-const QString kLoopback = QStringLiteral("127.0.0.1");
 
 const QStringList kRecords{
     "--host-record=www.ab0.test,192.0.2.1",
@@ -51,7 +49,7 @@ private slots:
     void interrupt();
 
 private:
-    DnsmasqProcess m_dns{kLoopback};
+    DnsmasqProcess m_dns{kOwnLoopback};
 };
 
 void TestCli::initTestCase()
@@ -134,7 +132,7 @@ void TestCli::bareDomainsWildcardsAndLies()
     QFETCH(QString, tlds);
     QFETCH(QString, rows);
 
-    LyingDnsProxy proxy(kLoopback, m_dns.port(), "203.0.113.66");
+    LyingDnsProxy proxy(kOwnLoopback, m_dns.port(), "203.0.113.66");
     QVERIFY(proxy.isListening());
     const QString server = lying ? proxy.server() : m_dns.server();
     const CliResult result =
@@ -159,7 +157,7 @@ void TestCli::unanswered()
     // A lookup that got no usable answer is never reported as free. resolv.conf's options, given here through
     // RES_OPTIONS, shorten the wait for the silent server.
     QFETCH(int, mode);
-    DnsResponder fake{kLoopback, DnsResponder::Behaviour(mode)};
+    DnsResponder fake{kOwnLoopback, DnsResponder::Behaviour(mode)};
     QVERIFY(fake.isListening());
     QProcessEnvironment env = CleanCliEnvironment();
     env.insert("RES_OPTIONS", "timeout:1 attempts:1");

@@ -160,13 +160,6 @@ QProcessEnvironment CliEnvironment()
     return env;
 }
 
-// A port on which nothing listens: the system refuses queries to it.
-QString ClosedServer()
-{
-    const QString address = QString::fromLatin1(kOwnLoopback);
-    return QStringLiteral("%1:%2").arg(address).arg(FreeUdpPort(address));
-}
-
 bool ResolvConfSetsTiming()
 {
     QFile conf(QStringLiteral("/etc/resolv.conf"));
@@ -339,7 +332,7 @@ void TestFaults::misbehavingServers()
             QVERIFY(startDnsmasq(dns));
             list << dns.server();
         } else if (server == "closed") {
-            list << ClosedServer();
+            list << ClosedServer(kOwnLoopback);
         } else {
             responders.push_back(std::make_unique<DnsResponder>(kOwnLoopback, behaviours.value(server)));
             QVERIFY(responders.back()->isListening());
