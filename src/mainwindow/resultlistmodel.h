@@ -1,9 +1,17 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QByteArray>
 #include <QStringList>
 
+#include <deque>
+#include <vector>
+
 // The entries of one result list: appended at the end in batches, emptied at the start of a search.
+//
+// A long search files millions of entries, so they are kept compactly: the text as UTF-8 in large blocks that never
+// move once written, and one 8-byte reference per entry. Appending copies only the new entries, and memory grows by
+// the entry's text plus 8 bytes.
 class ResultListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -11,6 +19,7 @@ class ResultListModel final : public QAbstractListModel
 
 public:
     explicit ResultListModel(QObject *parent = nullptr);
+    ~ResultListModel() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -18,13 +27,15 @@ public:
     void clear();
     void append(const QStringList &entries);
 
-    int count() const { return int(m_entries.size()); }
-    QString entry(int row) const { return m_entries.value(row); }
-    const QStringList &entries() const { return m_entries; }
+    int count() const { return int(m_refs.size()); }
+    // The entry at row; empty outside the list.
+    QString entry(int row) const;
 
     // Every entry followed by carriage return and line feed, the last one included.
     QString clipboardText() const;
 
 private:
-    QStringList m_entries;
+    std::vector<QByteArray> m_blocks;
+    // Per entry: block index, offset in the block and length in bytes, packed into one number.
+    std::deque<quint64> m_refs;
 };

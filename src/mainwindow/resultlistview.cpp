@@ -1,15 +1,27 @@
 #include "resultlistview.h"
 
+#include <QEvent>
+#include <QHeaderView>
 #include <QMouseEvent>
 
 ResultListView::ResultListView(int index, const QColor &background, QWidget *parent)
-    : QListView(parent), m_index(index)
+    : QTableView(parent), m_index(index)
 {
     setObjectName(QStringLiteral("NameList_%1").arg(index));
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Uniform rows keep filing and scrolling fast with a hundred thousand entries.
-    setUniformItemSizes(true);
+    // Tab leaves the list, as it leaves every other control, instead of walking its rows.
+    setTabKeyNavigation(false);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    horizontalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    updateRowHeight();
+
     QPalette colours = palette();
     colours.setColor(QPalette::Base, background);
     colours.setColor(QPalette::Text, Qt::black);
@@ -25,9 +37,24 @@ void ResultListView::selectLast()
     scrollTo(last);
 }
 
+void ResultListView::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateRowHeight();
+}
+
+void ResultListView::updateRowHeight()
+{
+    // One line of text and a pixel above and below it, as a list box draws its entries.
+    const int height = fontMetrics().height() + 2;
+    verticalHeader()->setMinimumSectionSize(height);
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
 void ResultListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    QListView::currentChanged(current, previous);
+    QTableView::currentChanged(current, previous);
     if (current.isValid())
         emit entryClicked(m_index, current.row());
 }
@@ -35,7 +62,7 @@ void ResultListView::currentChanged(const QModelIndex &current, const QModelInde
 void ResultListView::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex before = currentIndex();
-    QListView::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
     // A press on the entry that is already current changes nothing, yet the user asked for the menu.
     const QModelIndex at = indexAt(event->position().toPoint());
     if (at.isValid() && at == before && at == currentIndex())

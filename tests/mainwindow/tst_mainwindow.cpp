@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -75,7 +75,7 @@ public:
     TldList *tlds() const { return find<TldList>("EndungList"); }
     QPushButton *command(int i) const { return find<QPushButton>(QStringLiteral("Command1_%1").arg(i)); }
     QCheckBox *nameElement(int i) const { return find<QCheckBox>(QStringLiteral("NameElementChk_%1").arg(i)); }
-    QListView *list(int i) const { return find<QListView>(QStringLiteral("NameList_%1").arg(i)); }
+    QAbstractItemView *list(int i) const { return find<QAbstractItemView>(QStringLiteral("NameList_%1").arg(i)); }
     StatusBar *statusBar() const { return find<StatusBar>("Sbar"); }
     QProgressBar *progress() const { return find<QProgressBar>("pbar"); }
     QMenu *menu() const { return find<QMenu>("pummain"); }
@@ -639,7 +639,7 @@ void TestMainWindow::resultMenu()
     QVERIFY(h.pum(2)->isSeparator());
 
     // A click on a free name.
-    QListView *free = h.list(1);
+    QAbstractItemView *free = h.list(1);
     QTest::mouseClick(free->viewport(), Qt::LeftButton, {}, free->visualRect(free->model()->index(0, 0)).center());
     QCOMPARE(shown.count(), 1);
     h.menu()->close();
@@ -660,7 +660,7 @@ void TestMainWindow::resultMenu()
     h.menu()->close();
 
     // The keyboard moves the selection in the taken list; every step opens the menu.
-    QListView *takenList = h.list(0);
+    QAbstractItemView *takenList = h.list(0);
     takenList->setFocus();
     QTest::keyClick(takenList, Qt::Key_Up);
     QCOMPARE(takenList->currentIndex().row(), 0);
