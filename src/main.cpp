@@ -14,5 +14,9 @@ int main(int argc, char *argv[])
 
     Main window;
     window.Load();
+    // Closed while the first-run notice was open (a session ending, say): the quit that closing asked for came before
+    // the event loop ran and is lost, so the program would go on without a window.
+    if (!window.isVisible())
+        return 0;
     return QApplication::exec();
 }

@@ -500,8 +500,12 @@ void Main::flushEntries()
 void Main::onRunFinished()
 {
     flushEntries();
-    // The run is still sending this signal: both go when control is back in the event loop, the run first.
-    m_run.release()->deleteLater();
+    // The run is still sending this signal: both go when control is back in the event loop, the run first. Nothing
+    // it sends after its end reaches the window: a run stopped from inside one of its own signals may still be on
+    // its way out of a step that would end it once more.
+    SearchRun *run = m_run.release();
+    run->disconnect();
+    run->deleteLater();
     m_resolver.release()->deleteLater();
     endSearch();
 }
