@@ -2,14 +2,35 @@
 
 #include "product.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
 const QString kSection = QStringLiteral("Domfalke");
+
+// The file of the per-user store, in whatever folder QSettings::setPath has chosen. Asked of a store in a subfolder
+// that does not exist, so that asking reads nothing.
+QString StoreFile()
+{
+    const QSettings probe(QSettings::IniFormat, QSettings::UserScope, kOrganizationName + QStringLiteral("/.probe"),
+                          kProductName);
+    return QFileInfo(QFileInfo(probe.fileName()).path()).path() + QLatin1Char('/') + kProductName +
+           QStringLiteral(".ini");
 }
+
+// False when something other than a regular file stands where the store's file belongs. QSettings fails on a folder
+// and, worse, waits for a writer forever when it opens a named pipe.
+bool StoreUsable()
+{
+    const QFileInfo info(StoreFile());
+    return !info.exists() || info.isFile();
+}
+} // namespace
 
 void SaveUserSetting(const QString &key, const QVariant &value)
 {
+    if (!StoreUsable())
+        return;
     QSettings store(QSettings::IniFormat, QSettings::UserScope, kOrganizationName, kProductName);
     store.beginGroup(kSection);
     store.setValue(key, value.toString());
@@ -19,6 +40,8 @@ void SaveUserSetting(const QString &key, const QVariant &value)
 
 QString LoadUserSetting(const QString &key, const QString &defaultValue)
 {
+    if (!StoreUsable())
+        return defaultValue;
     const QSettings store(QSettings::IniFormat, QSettings::UserScope, kOrganizationName, kProductName);
     if (store.status() != QSettings::NoError)
         return defaultValue;

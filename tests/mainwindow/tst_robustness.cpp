@@ -32,6 +32,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(MessageIcon)
 
 namespace {
@@ -373,6 +375,7 @@ void TestRobustness::brokenSettings_data()
     QTest::newRow("10 MB value") << "huge" << true;
     QTest::newRow("folder in place of the file") << "folder" << true;
     QTest::newRow("folder below a regular file") << "under a file" << true;
+    QTest::newRow("named pipe in place of the file") << "pipe" << true;
 }
 
 void TestRobustness::brokenSettings()
@@ -404,6 +407,8 @@ void TestRobustness::brokenSettings()
         QVERIFY(write("[Domfalke]\n_SID=" + QByteArray(10 * 1024 * 1024, '5') + "\n"));
     else if (store == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(file));
+    else if (store == QLatin1String("pipe"))
+        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0); // opening it to read waits for a writer
     else if (store == QLatin1String("under a file")) {
         QVERIFY(write("not a folder"));
         folder = file; // the store's folder would lie inside this file
