@@ -114,15 +114,15 @@ private:
     std::function<qint64()> m_entries;
 };
 
-// Pattern "a????" over letters, digits and the hyphen under .com: 37^4 = 1,874,161 host names. Names whose first
-// "?" is a "z" do not exist (two attempts and the bare domain: a free entry), every other one has an address; the
-// probes and bare domains do not exist, as with an honest resolver.
+// Pattern "a?????" over letters, digits and the hyphen under .com: 37^5 = 69,343,957 host names, more than any run
+// here files. Names whose first "?" (the fastest wheel) is a "z" do not exist (two attempts and the bare domain: a
+// free entry), every other one has an address; the probes and bare domains do not exist, as with an honest resolver.
 std::unique_ptr<ScriptedResolver> MakeResolver(qint64 *lookups)
 {
     auto resolver = std::make_unique<ScriptedResolver>();
     resolver->setRecording(false);
-    resolver->setAnswer(QStringLiteral("www.az???.com"), LookupResult::NoSuchName);
-    resolver->setAnswer(QStringLiteral("www.a????.com"), LookupResult::Address, QStringLiteral("192.0.2.1"));
+    resolver->setAnswer(QStringLiteral("www.az????.com"), LookupResult::NoSuchName);
+    resolver->setAnswer(QStringLiteral("www.a?????.com"), LookupResult::Address, QStringLiteral("192.0.2.1"));
     QObject::connect(resolver.get(), &ScriptedResolver::lookupStarted, [lookups] { ++*lookups; });
     return resolver;
 }
@@ -130,7 +130,7 @@ std::unique_ptr<ScriptedResolver> MakeResolver(qint64 *lookups)
 SearchRequest Request()
 {
     SearchRequest request;
-    request.pattern = QStringLiteral("a????");
+    request.pattern = QStringLiteral("a?????");
     request.useLetters = request.useDigits = request.useHyphen = true;
     request.tlds = {QStringLiteral(".com")};
     return request;
@@ -151,6 +151,7 @@ struct Figures
     qint64 peakAfter = 0;
     qint64 textBytes = 0;
     QList<double> batchMs; // sorted
+    double clearMs = -1;
 };
 
 // Entries per batch in the filing-cost measurement: about what 100 ms of a fast search file.
@@ -180,6 +181,8 @@ void Print(const char *title, const Figures &f, const StallMeter &stalls)
     if (!f.batchMs.isEmpty())
         std::printf("  a batch of %d more entries, filed and shown after the stop: median %.1f ms, slowest %.1f ms\n",
                     kBatch, f.batchMs.at(f.batchMs.size() / 2), f.batchMs.last());
+    if (f.clearMs >= 0)
+        std::printf("  the next search    empties the lists in %.1f ms\n", f.clearMs);
     std::fflush(stdout);
 }
 
@@ -300,6 +303,13 @@ Figures ThroughWindow(qint64 target, StallMeter &stalls)
         f.batchMs.append(double(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(f.batchMs.begin(), f.batchMs.end());
+
+    // The next search begins by emptying both lists.
+    QElapsedTimer timer;
+    timer.start();
+    start->click();
+    f.clearMs = double(timer.nsecsElapsed()) / 1e6;
+    start->click(); // "&Stop"
     return f;
 }
 
