@@ -304,36 +304,29 @@ void TestRobustness::pastedPattern()
 
 void TestRobustness::malformedDnsServer_data()
 {
-    QTest::addColumn<QString>("value"); // "PORT" stands for a silent server on 127.0.0.1
-    QTest::addColumn<QString>("culprit");
+    QTest::addColumn<QString>("value");   // "PORT" stands for a silent server on 127.0.0.1
+    QTest::addColumn<QString>("culprit"); // what the message quotes; empty: the whole value
 
     // Every row names loopback, so that even a lenient reading would not send a query elsewhere.
-    QTest::newRow("host name") << "localhost"
-                               << "localhost";
-    QTest::newRow("three numbers") << "127.0.1"
-                                   << "127.0.1";
-    QTest::newRow("port 0") << "127.0.0.1:0"
-                            << "127.0.0.1:0";
-    QTest::newRow("port too large") << "127.0.0.1:65536"
-                                    << "127.0.0.1:65536";
-    QTest::newRow("port with letters") << "127.0.0.1:53x"
-                                       << "127.0.0.1:53x";
-    QTest::newRow("empty port") << "127.0.0.1:"
-                                << "127.0.0.1:";
-    QTest::newRow("unclosed bracket") << "[::1:53"
-                                      << "[::1:53";
-    QTest::newRow("space instead of comma") << "127.0.0.1 127.0.0.2"
-                                            << "127.0.0.1 127.0.0.2";
-    QTest::newRow("trailing comma") << "127.0.0.1,"
-                                    << "127.0.0.1,";
-    QTest::newRow("good server, then a bad one") << "127.0.0.1:PORT,127.0.0.2:x"
-                                                 << "127.0.0.2:x";
+    QTest::newRow("host name") << QStringLiteral("localhost") << QString();
+    QTest::newRow("three numbers") << QStringLiteral("127.0.1") << QString();
+    QTest::newRow("port 0") << QStringLiteral("127.0.0.1:0") << QString();
+    QTest::newRow("port too large") << QStringLiteral("127.0.0.1:65536") << QString();
+    QTest::newRow("port with letters") << QStringLiteral("127.0.0.1:53x") << QString();
+    QTest::newRow("empty port") << QStringLiteral("127.0.0.1:") << QString();
+    QTest::newRow("unclosed bracket") << QStringLiteral("[::1:53") << QString();
+    QTest::newRow("space instead of comma") << QStringLiteral("127.0.0.1 127.0.0.2") << QString();
+    QTest::newRow("trailing comma") << QStringLiteral("127.0.0.1,") << QString();
+    QTest::newRow("good server, then a bad one")
+        << QStringLiteral("127.0.0.1:PORT,127.0.0.2:x") << QStringLiteral("127.0.0.2:x");
 }
 
 void TestRobustness::malformedDnsServer()
 {
     QFETCH(QString, value);
     QFETCH(QString, culprit);
+    if (culprit.isEmpty())
+        culprit = value;
 
     // A server that would receive the queries if the bad part were skipped.
     FakeDnsServer server(FakeDnsServer::Mode::Silent);
