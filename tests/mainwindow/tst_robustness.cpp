@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -144,6 +145,19 @@ void ProcessDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+// Turns the event loop until done() holds, for at most five seconds. In loops of hundreds of rounds, the 50 ms steps
+// of QTRY_VERIFY would add up to minutes.
+bool SpinUntil(const std::function<bool()> &done)
+{
+    const QDeadlineTimer deadline(5000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+    }
+    return true;
 }
 
 int OpenDescriptors()
@@ -557,23 +571,19 @@ void TestRobustness::startStopCycles()
     for (int cycle = 0; cycle < 200; ++cycle) {
         h.command(0)->click();
         QVERIFY(!h.idle());
-        // Stop at different moments: before the run's first turn, once lookups are out, once entries are filed.
-        switch (cycle % 3) {
-        case 0:
-            break;
-        case 1:
-            QTRY_VERIFY(h.resolver->inFlight() > 0);
-            break;
-        case 2:
-            QTRY_VERIFY(!h.entries(0).isEmpty());
-            break;
-        }
+        // Stop at different moments: before the run's first turn, once lookups are out, once an entry is shown (which
+        // takes a batch of 100 ms, so only every tenth time).
+        const bool shown = cycle % 10 == 9;
+        if (shown)
+            QVERIFY(SpinUntil([&h] { return !h.entries(0).isEmpty(); }));
+        else if (cycle % 2 == 1)
+            QVERIFY(SpinUntil([&h] { return h.resolver->inFlight() > 0; }));
         h.command(0)->click();
         QVERIFY(h.idle());
         QVERIFY(h.resolver);
         QCOMPARE(h.resolver->inFlight(), 0);
         QCOMPARE(h.statusBar()->panelText(2), QStringLiteral("Abbruch durch Anwender."));
-        if (cycle % 3 == 2)
+        if (shown)
             QCOMPARE(h.entries(0), QStringList{QStringLiteral("www.aba.com [192.0.2.1]")});
     }
     ProcessDeferredDeletes();
@@ -603,7 +613,7 @@ void TestRobustness::startStopCyclesReleaseSockets()
         const int before = server.queries();
         start->click();
         QVERIFY(window.runState().SearchActive);
-        QTRY_VERIFY(server.queries() > before);
+        QVERIFY(SpinUntil([&] { return server.queries() > before; }));
         QVERIFY(resolver && resolver->inFlight() > 0);
         start->click();
         QVERIFY(!window.runState().SearchActive);
