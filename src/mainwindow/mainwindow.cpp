@@ -45,8 +45,8 @@ constexpr int kWicDesignLeft = -36;
 constexpr QSize kWicDesignSize(960, 222);
 
 constexpr int kTickIntervalMs = 100;
-// Filed entries reach the lists at most this often. A list view lays out all its rows again after every insertion,
-// so inserting on every turn of the event loop would make a long search quadratic.
+// Filed entries reach the lists at most this often. Each batch selects the last entry and repaints; doing that on
+// every turn of the event loop makes a long search about ten times slower (bench/README.md, bench_soak).
 constexpr int kFilingIntervalMs = 100;
 constexpr int kSliderStartPosition = 11;
 
