@@ -315,6 +315,9 @@ void SearchRun::pump()
         if (m_state != State::Running)
             return;
         fill();
+        // A receiver of a status text may have stopped the run while it was being filled.
+        if (m_state != State::Running)
+            return;
         if (m_window.empty() && m_candidatesDone) {
             finish(false);
             return;
@@ -364,6 +367,8 @@ void SearchRun::fileFront()
 
 void SearchRun::finish(bool stopped)
 {
+    if (m_state == State::Finished)
+        return; // a run ends once
     m_state = State::Finished;
     emit statusText(stopped ? QStringLiteral("Abbruch durch Anwender.") : QStringLiteral("Fertig."));
     emit progressValue(0);

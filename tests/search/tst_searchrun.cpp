@@ -151,6 +151,7 @@ private slots:
     void stopDuringLookups();
     void stopDuringSecondAttempt();
     void stopAfterEnd();
+    void stopInsideLastStatusText();
     void longBacklogStaysResponsive();
 };
 
@@ -531,6 +532,25 @@ void TestSearchRun::jobsOneIsStrict()
     QVERIFY(RunToEnd(run2, recorder2));
     QCOMPARE(resolver2.maxInFlight(), 16);
     QCOMPARE(recorder2.entries.size(), 676);
+}
+
+void TestSearchRun::stopInsideLastStatusText()
+{
+    // The window stops the run from inside its signals (closing during a search): a stop while the last host name's
+    // lookup is being started ends the run once, as stopped.
+    ScriptedResolver resolver;
+    SearchRun run(Request("abc"), &resolver, 16);
+    Recorder recorder(run);
+    connect(&run, &SearchRun::statusText, &run, [&](const QString &text) {
+        if (text.startsWith("www.abc.test wird"))
+            run.requestStop();
+    });
+    run.start();
+    QTRY_VERIFY(run.isFinished());
+    QTest::qWait(20);
+    QCOMPARE(recorder.ends, QList<bool>{true});
+    QCOMPARE(recorder.statusTexts.last(), "Abbruch durch Anwender.");
+    QVERIFY(recorder.entries.isEmpty());
 }
 
 void TestSearchRun::stopBeforeLookups()
