@@ -1,5 +1,6 @@
 #include "infoformfreeware.h"
 #include "mainwindow.h"
+#include "windowharness.h"
 #include "recorders.h"
 #include "resultmenu.h"
 #include "scriptedresolver.h"
@@ -35,113 +36,6 @@ namespace {
 using Answer = ScriptedResolver::Answer;
 
 const QStringList kStartTlds{".com", ".de", ".net", ".org"};
-const QString kTooShort = QStringLiteral("Bitte geben Sie mindestens 3 Zeichen für den Namen bzw. das Namensmuster an.");
-const QString kNoTld = QStringLiteral("Bitte wählen Sie zumindest eine Top-Level-Domain (zum Beispiel '.DE') aus.");
-const QString kNoClass = QStringLiteral("Bitte geben Sie an, wie die '?' im Namensmuster ersetzt werden sollen.");
-
-QString Forbidden(const QString &character)
-{
-    return QStringLiteral("Das Zeichen '") + character + QStringLiteral("' ist in Domainnamen nicht erlaubt.");
-}
-
-// A main window whose searches ask a scripted resolver; every lookup they start is recorded.
-class Harness final
-{
-public:
-    using Script = std::function<void(ScriptedResolver &)>;
-
-    explicit Harness(Script script = {})
-        : m_script(std::move(script)), window([this](QString *) -> std::unique_ptr<Resolver> {
-              auto resolver = std::make_unique<ScriptedResolver>();
-              ++resolversMade;
-              if (m_script)
-                  m_script(*resolver);
-              QObject::connect(resolver.get(), &ScriptedResolver::lookupStarted,
-                               [this](const QString &host) { lookups << host; });
-              return resolver;
-          })
-    {
-    }
-
-    template <class T> T *find(const QString &name) const
-    {
-        T *child = window.findChild<T *>(name);
-        if (!child)
-            qFatal("no control %s", qPrintable(name));
-        return child;
-    }
-
-    QLineEdit *pattern() const { return find<QLineEdit>("TBFixText"); }
-    TldList *tlds() const { return find<TldList>("EndungList"); }
-    QPushButton *command(int i) const { return find<QPushButton>(QStringLiteral("Command1_%1").arg(i)); }
-    QCheckBox *nameElement(int i) const { return find<QCheckBox>(QStringLiteral("NameElementChk_%1").arg(i)); }
-    QAbstractItemView *list(int i) const { return find<QAbstractItemView>(QStringLiteral("NameList_%1").arg(i)); }
-    StatusBar *statusBar() const { return find<StatusBar>("Sbar"); }
-    QProgressBar *progress() const { return find<QProgressBar>("pbar"); }
-    QMenu *menu() const { return find<QMenu>("pummain"); }
-    QAction *pum(int k) const { return find<QAction>(QStringLiteral("pum_%1").arg(k)); }
-
-    QStringList entries(int i) const
-    {
-        QStringList texts;
-        const QAbstractItemModel *model = list(i)->model();
-        for (int row = 0; row < model->rowCount(); ++row)
-            texts << model->index(row, 0).data().toString();
-        return texts;
-    }
-
-    // The host names in the order their first lookup started, without the bare domains and the search's probes
-    // (random labels of 20 characters or more).
-    QStringList hostsLookedUp() const
-    {
-        static const QRegularExpression probe(QStringLiteral("^www\\.[a-z0-9]{20,}\\."));
-        QStringList hosts;
-        for (const QString &host : lookups) {
-            if (host.startsWith(QLatin1String("www.")) && !probe.match(host).hasMatch() && !hosts.contains(host))
-                hosts << host;
-        }
-        return hosts;
-    }
-
-    bool waitForIdle() const
-    {
-        return QTest::qWaitFor([this] { return !window.runState().SearchActive; }, 10000);
-    }
-
-    void selectOnly(const QStringList &tlds) const
-    {
-        for (int i = 0; i < this->tlds()->count(); ++i)
-            this->tlds()->setTldSelected(i, tlds.contains(this->tlds()->item(i)->text()));
-    }
-
-    // Enabled states of the inputs a running search locks, in a fixed order.
-    QList<bool> inputsEnabled() const
-    {
-        QList<bool> states;
-        for (int i = 1; i < 6; ++i)
-            states << command(i)->isEnabled();
-        for (int i = 0; i < 3; ++i)
-            states << nameElement(i)->isEnabled();
-        states << pattern()->isEnabled() << tlds()->isEnabled();
-        return states;
-    }
-
-private:
-    Script m_script;
-
-public:
-    int resolversMade = 0;
-    QStringList lookups;
-    Main window;
-};
-
-void SendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers, const QString &text)
-{
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(widget, &release);
-}
 
 void MoveMouseOver(QWidget *widget)
 {
@@ -189,7 +83,7 @@ void TestMainWindow::initTestCase()
 
 void TestMainWindow::startUp()
 {
-    Harness h;
+    WindowHarness h;
     h.window.Load();
 
     QCOMPARE(h.window.windowTitle(), QStringLiteral("Domfalke"));
@@ -249,7 +143,7 @@ void TestMainWindow::startUp()
 
 void TestMainWindow::layout()
 {
-    Harness h;
+    WindowHarness h;
     h.window.Load();
     for (int tick = 0; tick < 10; ++tick)
         h.tlds()->TldCollapseTick();
@@ -308,7 +202,7 @@ void TestMainWindow::wholeSearch()
     auto host = [](int letter, const QString &tld) {
         return QStringLiteral("www.micros") + QChar(u'a' + letter) + QStringLiteral("ft") + tld;
     };
-    Harness h([&](ScriptedResolver &resolver) {
+    WindowHarness h([&](ScriptedResolver &resolver) {
         for (int letter = 0; letter < 26; ++letter) {
             for (int tld = 0; tld < 4; ++tld) {
                 if (taken(letter, tld))
@@ -385,7 +279,7 @@ void TestMainWindow::requestFromControls()
     QFETCH(QStringList, hosts);
 
     MessageRecorder messages;
-    Harness h;
+    WindowHarness h;
     h.window.Load();
     h.pattern()->setText(typed);
     for (int i = 0; i < 3; ++i)
@@ -428,7 +322,7 @@ void TestMainWindow::refusals()
     QFETCH(MessageIcon, icon);
     QFETCH(QString, message);
 
-    Harness h;
+    WindowHarness h;
     h.window.Load();
     // A search first, so that the refusal has lists to clear.
     h.pattern()->setText(QStringLiteral("abc"));
@@ -470,7 +364,7 @@ void TestMainWindow::refusals()
 void TestMainWindow::stopDuringSearch()
 {
     // The first candidate's host names answer at once; every other candidate's lookup hangs until the stop.
-    Harness h([](ScriptedResolver &resolver) {
+    WindowHarness h([](ScriptedResolver &resolver) {
         for (const QString &tld : kStartTlds)
             resolver.setAnswer(QStringLiteral("www.microsaft") + tld, LookupResult::Address, "203.0.113.5");
         resolver.setAnswers(QStringLiteral("www.micros?ft.*"), {Answer{LookupResult::NoSuchName, {}, -1}});
@@ -506,7 +400,7 @@ void TestMainWindow::stopDuringSearch()
 
 void TestMainWindow::closeDuringSearch()
 {
-    Harness h([](ScriptedResolver &resolver) { resolver.setDefaultAnswer(Answer{LookupResult::NoSuchName, {}, -1}); });
+    WindowHarness h([](ScriptedResolver &resolver) { resolver.setDefaultAnswer(Answer{LookupResult::NoSuchName, {}, -1}); });
     h.window.Load();
     h.command(0)->click();
     QTRY_VERIFY(!h.lookups.isEmpty());
@@ -536,7 +430,7 @@ void TestMainWindow::redirectionWarning()
     QFETCH(QStringList, taken);
     QFETCH(int, warnings);
 
-    Harness h([invents](ScriptedResolver &resolver) {
+    WindowHarness h([invents](ScriptedResolver &resolver) {
         if (invents)
             resolver.setDefaultAnswer(Answer{LookupResult::Address, "203.0.113.66", 0});
         else
@@ -597,7 +491,7 @@ void TestMainWindow::patternFilter()
 
     QGuiApplication::clipboard()->setText(QStringLiteral(".cd"));
     MessageRecorder messages;
-    Harness h;
+    WindowHarness h;
     h.window.Load();
     h.pattern()->setText(QStringLiteral("ab"));
     h.pattern()->setCursorPosition(1);
@@ -617,7 +511,7 @@ void TestMainWindow::patternFilter()
 
 void TestMainWindow::resultMenu()
 {
-    Harness h([](ScriptedResolver &resolver) {
+    WindowHarness h([](ScriptedResolver &resolver) {
         resolver.setAnswer("www.abc.com", LookupResult::Address, "192.0.2.1");
         resolver.setAnswer("www.abc.net", LookupResult::Address, "198.51.100.2");
     });
@@ -689,7 +583,7 @@ void TestMainWindow::resultMenu()
 
 void TestMainWindow::commandButtons()
 {
-    Harness h;
+    WindowHarness h;
     h.window.Load();
     TldList *list = h.tlds();
     for (int tick = 0; tick < 10; ++tick)
@@ -718,7 +612,7 @@ void TestMainWindow::commandButtons()
 
 void TestMainWindow::animationAndBanner()
 {
-    Harness h;
+    WindowHarness h;
     h.window.Load();
     auto *slider = h.find<QSlider>("TickSlider");
     auto *tick = h.find<QTimer>("Tick");

@@ -4,6 +4,7 @@
 #include "dnsfixture.h"
 #include "hostname.h"
 #include "mainwindow.h"
+#include "windowharness.h"
 #include "opendocument.h"
 #include "paths.h"
 #include "recorders.h"
@@ -41,104 +42,7 @@ namespace {
 
 using Answer = ScriptedResolver::Answer;
 
-const QString kTooShort =
-    QStringLiteral("Bitte geben Sie mindestens 3 Zeichen für den Namen bzw. das Namensmuster an.");
 const QString kHelpMissing = QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ...");
-
-QString Forbidden(const QString &character)
-{
-    return QStringLiteral("Das Zeichen '") + character + QStringLiteral("' ist in Domainnamen nicht erlaubt.");
-}
-
-// A main window whose searches ask scripted resolvers. Records every name any of them is asked, keeps the latest
-// resolver in view and counts the resolvers still alive.
-class Harness final
-{
-    Q_DISABLE_COPY_MOVE(Harness)
-
-public:
-    using Script = std::function<void(ScriptedResolver &)>;
-
-    explicit Harness(Script script = {})
-        : m_script(std::move(script)), window([this](QString *) -> std::unique_ptr<Resolver> {
-              auto made = std::make_unique<ScriptedResolver>();
-              if (m_script)
-                  m_script(*made);
-              ++resolversAlive;
-              // The window is the context: answers for a harness that is gone go nowhere.
-              QObject::connect(made.get(), &QObject::destroyed, &window, [this] { --resolversAlive; });
-              QObject::connect(made.get(), &ScriptedResolver::lookupStarted, &window,
-                               [this](const QString &host) { lookups << host; });
-              resolver = made.get();
-              return made;
-          })
-    {
-    }
-
-    template <class T> T *find(const QString &name) const
-    {
-        T *child = window.findChild<T *>(name);
-        if (!child)
-            qFatal("no control %s", qPrintable(name));
-        return child;
-    }
-
-    QLineEdit *pattern() const { return find<QLineEdit>(QStringLiteral("TBFixText")); }
-    QPushButton *command(int i) const { return find<QPushButton>(QStringLiteral("Command1_%1").arg(i)); }
-    QAbstractItemView *list(int i) const { return find<QAbstractItemView>(QStringLiteral("NameList_%1").arg(i)); }
-    StatusBar *statusBar() const { return find<StatusBar>(QStringLiteral("Sbar")); }
-
-    QStringList entries(int i) const
-    {
-        QStringList texts;
-        const QAbstractItemModel *model = list(i)->model();
-        for (int row = 0; row < model->rowCount(); ++row)
-            texts << model->index(row, 0).data().toString();
-        return texts;
-    }
-
-    bool idle() const { return !window.runState().SearchActive; }
-    bool waitForIdle() const
-    {
-        return QTest::qWaitFor([this] { return idle(); }, 10000);
-    }
-
-    // The window at rest: no search, the start caption, every input enabled again.
-    bool atRest() const
-    {
-        if (!idle() || command(0)->text() != QLatin1String("&Suche beginnen") || !pattern()->isEnabled())
-            return false;
-        for (int i = 1; i < 6; ++i) {
-            if (!command(i)->isEnabled())
-                return false;
-        }
-        return true;
-    }
-
-    void selectOnly(const QStringList &tlds) const
-    {
-        auto *list = find<TldList>(QStringLiteral("EndungList"));
-        for (int i = 0; i < list->count(); ++i)
-            list->setTldSelected(i, tlds.contains(list->item(i)->text()));
-    }
-
-private:
-    Script m_script;
-
-public:
-    QStringList lookups;
-    QPointer<ScriptedResolver> resolver;
-    int resolversAlive = 0;
-    Main window;
-};
-
-void SendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers, const QString &text)
-{
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(widget, &release);
-}
 
 // Deletes what the window handed to deleteLater.
 void ProcessDeferredDeletes()
@@ -286,7 +190,7 @@ void TestRobustness::pastedPattern()
     QFETCH(QString, message);
     QFETCH(QStringList, taken);
 
-    Harness h;
+    WindowHarness h;
     h.window.Load();
     MessageRecorder messages;
     h.pattern()->clear();
@@ -427,7 +331,7 @@ void TestRobustness::brokenSettings()
     {
         // Ticking "never again" writes to the broken store, which must not hurt either.
         NoticeAnswerer answer(true);
-        Harness h;
+        WindowHarness h;
         h.window.Load();
         QCOMPARE(answer.shown, shown ? 1 : 0);
         QVERIFY(h.window.isVisible());
@@ -435,7 +339,7 @@ void TestRobustness::brokenSettings()
     }
     // The store is as unusable as before, or holds the switch now; either way the next start comes up.
     NoticeAnswerer answer(false);
-    Harness h;
+    WindowHarness h;
     h.window.Load();
     QVERIFY(answer.shown <= 1);
     QVERIFY(h.window.isVisible());
@@ -482,7 +386,7 @@ void TestRobustness::brokenHelp()
         file.write("<html></html>");
     }
 
-    Harness h;
+    WindowHarness h;
     h.window.Load();
     MessageRecorder messages;
     DocumentRecorder documents;
@@ -514,7 +418,7 @@ void TestRobustness::helpVanishesBeforeOpening()
     });
     auto restore = qScopeGuard([&] { SetDocumentOpener(previous); });
     MessageRecorder messages;
-    Harness h;
+    WindowHarness h;
     h.window.Load();
     h.command(3)->click();
     QCOMPARE(targets, QStringList{hilfePath});
@@ -530,7 +434,7 @@ void TestRobustness::copyLongListDuringSearch()
 {
     // The first 26^3 = 17,576 host names (the last wheel, the slowest, still at "a") are taken and answer at once;
     // every later one hangs, so the search is still running.
-    Harness h([](ScriptedResolver &resolver) {
+    WindowHarness h([](ScriptedResolver &resolver) {
         resolver.setAnswer(QStringLiteral("www.a???a.com"), LookupResult::Address, QStringLiteral("192.0.2.7"));
         resolver.setAnswers(QStringLiteral("www.a????.com"), {Answer{LookupResult::NoSuchName, {}, -1}});
     });
@@ -558,7 +462,7 @@ void TestRobustness::copyLongListDuringSearch()
 void TestRobustness::startStopCycles()
 {
     // The probes and "www.aba.com" answer at once, every other host name hangs: every stop finds lookups in flight.
-    Harness h([](ScriptedResolver &resolver) {
+    WindowHarness h([](ScriptedResolver &resolver) {
         resolver.setAnswer(QStringLiteral("www.aba.com"), LookupResult::Address, QStringLiteral("192.0.2.1"));
         resolver.setAnswers(QStringLiteral("www.ab?.*"), {Answer{LookupResult::NoSuchName, {}, -1}});
     });
@@ -654,7 +558,7 @@ void TestRobustness::closeDuringSearch()
     QFETCH(bool, destroy);
 
     // The probes hang until released; "www.abc.com" answers, the other host names hang.
-    auto h = std::make_unique<Harness>([](ScriptedResolver &resolver) {
+    auto h = std::make_unique<WindowHarness>([](ScriptedResolver &resolver) {
         resolver.setAnswers(QStringLiteral("*.invalid"), {Answer{LookupResult::NoSuchName, {}, -1}});
         resolver.setAnswer(QStringLiteral("www.abc.com"), LookupResult::Address, QStringLiteral("192.0.2.1"));
         resolver.setDefaultAnswer(Answer{LookupResult::NoSuchName, {}, -1});
@@ -771,7 +675,7 @@ void TestRobustness::closeDuringFirstRunNotice()
     auto restore =
         qScopeGuard([this] { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.folder()); });
 
-    Harness h;
+    WindowHarness h;
     bool closed = false;
     QTimer closer;
     closer.setInterval(0);

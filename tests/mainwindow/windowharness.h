@@ -1,0 +1,157 @@
+#pragma once
+
+#include "mainwindow.h"
+#include "scriptedresolver.h"
+#include "statusbar.h"
+#include "tldlist.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <functional>
+
+// The window's German refusal texts, as the tests expect them.
+inline const QString kTooShort =
+    QStringLiteral("Bitte geben Sie mindestens 3 Zeichen für den Namen bzw. das Namensmuster an.");
+inline const QString kNoTld =
+    QStringLiteral("Bitte wählen Sie zumindest eine Top-Level-Domain (zum Beispiel '.DE') aus.");
+inline const QString kNoClass =
+    QStringLiteral("Bitte geben Sie an, wie die '?' im Namensmuster ersetzt werden sollen.");
+
+inline QString Forbidden(const QString &character)
+{
+    return QStringLiteral("Das Zeichen '") + character + QStringLiteral("' ist in Domainnamen nicht erlaubt.");
+}
+
+// A key press and release, with the text the key types.
+inline void SendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+// A main window whose searches ask scripted resolvers. Records every name any of them is asked, keeps the latest
+// resolver in view, and counts the resolvers made and those still alive. Controls are found by their names.
+class WindowHarness final
+{
+    Q_DISABLE_COPY_MOVE(WindowHarness)
+
+public:
+    using Script = std::function<void(ScriptedResolver &)>;
+
+    explicit WindowHarness(Script script = {})
+        : m_script(std::move(script)), window([this](QString *) -> std::unique_ptr<Resolver> {
+              auto made = std::make_unique<ScriptedResolver>();
+              if (m_script)
+                  m_script(*made);
+              ++resolversMade;
+              ++resolversAlive;
+              // The window is the context: answers for a harness that is gone go nowhere.
+              QObject::connect(made.get(), &QObject::destroyed, &window, [this] { --resolversAlive; });
+              QObject::connect(made.get(), &ScriptedResolver::lookupStarted, &window,
+                               [this](const QString &host) { lookups << host; });
+              resolver = made.get();
+              return made;
+          })
+    {
+    }
+
+    template <class T> T *find(const QString &name) const
+    {
+        T *child = window.findChild<T *>(name);
+        if (!child)
+            qFatal("no control %s", qPrintable(name));
+        return child;
+    }
+
+    QLineEdit *pattern() const { return find<QLineEdit>(QStringLiteral("TBFixText")); }
+    TldList *tlds() const { return find<TldList>(QStringLiteral("EndungList")); }
+    QPushButton *command(int i) const { return find<QPushButton>(QStringLiteral("Command1_%1").arg(i)); }
+    QCheckBox *nameElement(int i) const { return find<QCheckBox>(QStringLiteral("NameElementChk_%1").arg(i)); }
+    QAbstractItemView *list(int i) const { return find<QAbstractItemView>(QStringLiteral("NameList_%1").arg(i)); }
+    StatusBar *statusBar() const { return find<StatusBar>(QStringLiteral("Sbar")); }
+    QProgressBar *progress() const { return find<QProgressBar>(QStringLiteral("pbar")); }
+    QMenu *menu() const { return find<QMenu>(QStringLiteral("pummain")); }
+    QAction *pum(int k) const { return find<QAction>(QStringLiteral("pum_%1").arg(k)); }
+
+    QStringList entries(int i) const
+    {
+        QStringList texts;
+        const QAbstractItemModel *model = list(i)->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->index(row, 0).data().toString();
+        return texts;
+    }
+
+    // The host names in the order their first lookup started, without the bare domains and the search's probes
+    // (random labels of 20 characters or more).
+    QStringList hostsLookedUp() const
+    {
+        static const QRegularExpression probe(QStringLiteral("^www\\.[a-z0-9]{20,}\\."));
+        QStringList hosts;
+        for (const QString &host : lookups) {
+            if (host.startsWith(QLatin1String("www.")) && !probe.match(host).hasMatch() && !hosts.contains(host))
+                hosts << host;
+        }
+        return hosts;
+    }
+
+    bool idle() const { return !window.runState().SearchActive; }
+    bool waitForIdle() const
+    {
+        return QTest::qWaitFor([this] { return idle(); }, 10000);
+    }
+
+    // The window at rest: no search, the start caption, every input enabled again.
+    bool atRest() const
+    {
+        if (!idle() || command(0)->text() != QLatin1String("&Suche beginnen") || !pattern()->isEnabled())
+            return false;
+        for (int i = 1; i < 6; ++i) {
+            if (!command(i)->isEnabled())
+                return false;
+        }
+        return true;
+    }
+
+    void selectOnly(const QStringList &chosen) const
+    {
+        TldList *list = tlds();
+        for (int i = 0; i < list->count(); ++i)
+            list->setTldSelected(i, chosen.contains(list->item(i)->text()));
+    }
+
+    // Enabled states of the inputs a running search locks, in a fixed order.
+    QList<bool> inputsEnabled() const
+    {
+        QList<bool> states;
+        for (int i = 1; i < 6; ++i)
+            states << command(i)->isEnabled();
+        for (int i = 0; i < 3; ++i)
+            states << nameElement(i)->isEnabled();
+        states << pattern()->isEnabled() << tlds()->isEnabled();
+        return states;
+    }
+
+private:
+    Script m_script;
+
+public:
+    QStringList lookups;
+    QPointer<ScriptedResolver> resolver;
+    int resolversMade = 0;
+    int resolversAlive = 0;
+    Main window;
+};
