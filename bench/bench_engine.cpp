@@ -17,7 +17,7 @@
 namespace {
 
 // Peak and current resident set of this process in kB, from /proc/self/status.
-QPair<qint64, qint64> ResidentKb()
+QPair<qint64, qint64> residentKb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     qint64 peak = -1;
@@ -41,7 +41,7 @@ struct Outcome
 };
 
 // Runs "????" over 37 characters under ".com" (1,874,161 host names) until `limit` are filed or the end.
-Outcome Run(LookupResult::Kind answer, int jobs, qint64 limit)
+Outcome runSearchUntil(LookupResult::Kind answer, int jobs, qint64 limit)
 {
     SearchRequest request;
     request.pattern = QStringLiteral("????");
@@ -68,9 +68,9 @@ Outcome Run(LookupResult::Kind answer, int jobs, qint64 limit)
     return outcome;
 }
 
-void Throughput(const char *label, LookupResult::Kind answer, int jobs, qint64 limit)
+void throughput(const char *label, LookupResult::Kind answer, int jobs, qint64 limit)
 {
-    const Outcome o = Run(answer, jobs, limit);
+    const Outcome o = runSearchUntil(answer, jobs, limit);
     std::printf("%-40s jobs %3d  %9lld host names  %7.3f s  %10.0f per second  %5.2f us each\n", label, jobs, o.filed,
                 o.seconds, double(o.filed) / o.seconds, o.seconds * 1e6 / double(o.filed));
     std::fflush(stdout);
@@ -84,17 +84,17 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 3 && args.at(1) == QLatin1String("--memory")) {
         const qint64 limit = args.at(2).toLongLong();
-        const Outcome o = Run(LookupResult::Address, 16, limit);
-        const auto [peak, current] = ResidentKb();
+        const Outcome o = runSearchUntil(LookupResult::Address, 16, limit);
+        const auto [peak, current] = residentKb();
         std::printf("%lld %lld %lld\n", o.filed, peak, current);
         return 0;
     }
 
     std::printf("Engine cost, instantly answering scripted resolver, pattern \"????\" over 37 characters, .com\n");
-    Throughput("taken (one attempt each)", LookupResult::Address, 16, 1000000);
-    Throughput("taken (one attempt each)", LookupResult::Address, 128, 1000000);
-    Throughput("taken (one attempt each)", LookupResult::Address, 1, 200000);
-    Throughput("free (two attempts, bare domain)", LookupResult::NoSuchName, 16, 500000);
+    throughput("taken (one attempt each)", LookupResult::Address, 16, 1000000);
+    throughput("taken (one attempt each)", LookupResult::Address, 128, 1000000);
+    throughput("taken (one attempt each)", LookupResult::Address, 1, 200000);
+    throughput("free (two attempts, bare domain)", LookupResult::NoSuchName, 16, 500000);
 
     std::printf("\nResident memory of a run stopped after N host names (one candidate each):\n");
     for (const qint64 n : {qint64(1000), qint64(1000000)}) {

@@ -9,12 +9,12 @@
 
 namespace {
 
-template <typename Step> void Measure(const char *label, Step step)
+template <typename Step> void measure(const char *label, Step step)
 {
     const QString pattern = QStringLiteral("????");
-    const QList<int> positions = QuestionPos(pattern);
+    const QList<int> positions = questionPositions(pattern);
     CandidateGenerator generator;
-    generator.InitCounter(int(positions.size()), true, true, true);
+    generator.initCounter(int(positions.size()), true, true, true);
     QString candidate = pattern;
     qint64 count = 0;
     quint64 checksum = 0;
@@ -23,8 +23,8 @@ template <typename Step> void Measure(const char *label, Step step)
     do {
         checksum += step(generator, pattern, positions, candidate);
         ++count;
-        generator.AdvanceCounter(1);
-    } while (!generator.WheelsDone());
+        generator.advanceCounter(1);
+    } while (!generator.wheelsDone());
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     std::printf("%-44s %9lld candidates  %7.3f s  %12.0f per second  %6.1f ns each  (checksum %llu)\n", label, count,
                 seconds, double(count) / seconds, seconds * 1e9 / double(count),
@@ -35,19 +35,19 @@ template <typename Step> void Measure(const char *label, Step step)
 
 int main()
 {
-    Measure("in place (FillCandidate)",
+    measure("in place (fillCandidate)",
             [](const CandidateGenerator &g, const QString &, const QList<int> &pos, QString &candidate) {
-                g.FillCandidate(candidate, pos);
+                g.fillCandidate(candidate, pos);
                 return quint64(candidate.at(0).unicode());
             });
-    Measure("afresh (CurrentCharacters + BuildCandidate)",
+    measure("afresh (currentCharacters + buildCandidate)",
             [](const CandidateGenerator &g, const QString &pattern, const QList<int> &pos, QString &) {
-                return quint64(BuildCandidate(pattern, pos, g.CurrentCharacters()).at(3).unicode());
+                return quint64(buildCandidate(pattern, pos, g.currentCharacters()).at(3).unicode());
             });
-    Measure("in place + host name + validity check",
+    measure("in place + host name + validity check",
             [](const CandidateGenerator &g, const QString &, const QList<int> &pos, QString &candidate) {
-                g.FillCandidate(candidate, pos);
-                return quint64(IsValidHostName(HostNameFor(candidate, QStringLiteral(".com"))));
+                g.fillCandidate(candidate, pos);
+                return quint64(isValidHostName(hostNameFor(candidate, QStringLiteral(".com"))));
             });
     return 0;
 }

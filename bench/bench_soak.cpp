@@ -38,7 +38,7 @@
 namespace {
 
 // VmHWM (peak) and VmRSS (current) of this process in kB.
-std::pair<qint64, qint64> ResidentKb()
+std::pair<qint64, qint64> residentKb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -117,7 +117,7 @@ private:
 // Pattern "a?????" over letters, digits and the hyphen under .com: 37^5 = 69,343,957 host names, more than any run
 // here files. Names whose first "?" (the fastest wheel) is a "z" do not exist (two attempts and the bare domain: a
 // free entry), every other one has an address; the probes and bare domains do not exist, as with an honest resolver.
-std::unique_ptr<ScriptedResolver> MakeResolver(qint64 *lookups)
+std::unique_ptr<ScriptedResolver> makeResolver(qint64 *lookups)
 {
     auto resolver = std::make_unique<ScriptedResolver>();
     resolver->setRecording(false);
@@ -127,7 +127,7 @@ std::unique_ptr<ScriptedResolver> MakeResolver(qint64 *lookups)
     return resolver;
 }
 
-SearchRequest Request()
+SearchRequest makeRequest()
 {
     SearchRequest request;
     request.pattern = QStringLiteral("a?????");
@@ -157,7 +157,7 @@ struct Figures
 // Entries per batch in the filing-cost measurement: about what 100 ms of a fast search file.
 constexpr int kBatch = 10000;
 
-void Print(const char *title, const Figures &f, const StallMeter &stalls)
+void print(const char *title, const Figures &f, const StallMeter &stalls)
 {
     std::printf("%s\n", title);
     std::printf("  entries filed      %lld (taken %lld, free %lld), %lld lookups\n", f.filed, f.taken, f.free,
@@ -187,17 +187,17 @@ void Print(const char *title, const Figures &f, const StallMeter &stalls)
 }
 
 // The search run alone, entries counted and dropped: what the window adds is the difference.
-Figures RunOnly(qint64 target, StallMeter &stalls)
+Figures searchRunOnly(qint64 target, StallMeter &stalls)
 {
     Figures f;
-    f.rssBefore = ResidentKb().second;
-    std::unique_ptr<ScriptedResolver> resolver = MakeResolver(&f.lookups);
-    SearchRun run(Request(), resolver.get());
+    f.rssBefore = residentKb().second;
+    std::unique_ptr<ScriptedResolver> resolver = makeResolver(&f.lookups);
+    SearchRun run(makeRequest(), resolver.get());
     QElapsedTimer stopClock;
-    QObject::connect(&run, &SearchRun::entryFiled, &run, [&](int list, const QString &) {
-        ++(list == 0 ? f.taken : f.free);
+    QObject::connect(&run, &SearchRun::hostFiled, &run, [&](const Verdict &verdict) {
+        ++(verdict.list() == TakenList ? f.taken : f.free);
         if (++f.filed == 100000)
-            f.rssAt100k = ResidentKb().second;
+            f.rssAt100k = residentKb().second;
         if (f.filed == target) {
             f.entriesAtStop = f.filed;
             stopClock.start();
@@ -215,11 +215,11 @@ Figures RunOnly(qint64 target, StallMeter &stalls)
     QApplication::exec();
     stalls.stop();
     f.seconds = double(clock.nsecsElapsed()) / 1e9;
-    std::tie(f.peakAfter, f.rssAfter) = ResidentKb();
+    std::tie(f.peakAfter, f.rssAfter) = residentKb();
     return f;
 }
 
-Figures ThroughWindow(qint64 target, StallMeter &stalls)
+Figures throughWindow(qint64 target, StallMeter &stalls)
 {
     Figures f;
     // A store of its own, with the first-run notice switched off, so that start-up does not wait for it.
@@ -227,9 +227,9 @@ Figures ThroughWindow(qint64 target, StallMeter &stalls)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     SaveUserSetting(kFirstRunNoticeKey, VersionText(1));
 
-    Main window([&f](QString *) -> std::unique_ptr<Resolver> { return MakeResolver(&f.lookups); });
-    window.Load();
-    const SearchRequest request = Request();
+    Main window([&f](QString *) -> std::unique_ptr<Resolver> { return makeResolver(&f.lookups); });
+    window.load();
+    const SearchRequest request = makeRequest();
     window.findChild<QLineEdit *>(QStringLiteral("TBFixText"))->setText(request.pattern);
     for (const char *name : {"NameElementChk_0", "NameElementChk_1", "NameElementChk_2"})
         window.findChild<QCheckBox *>(QLatin1String(name))->setChecked(true);
@@ -244,7 +244,7 @@ Figures ThroughWindow(qint64 target, StallMeter &stalls)
         window.findChild<QAbstractItemView *>(QStringLiteral("NameList_1"))->model()};
     const auto entries = [&models] { return qint64(models[0]->rowCount()) + models[1]->rowCount(); };
 
-    f.rssBefore = ResidentKb().second;
+    f.rssBefore = residentKb().second;
     QElapsedTimer stopClock;
     // A loop of its own: quitting the application would close the window.
     QEventLoop loop;
@@ -253,13 +253,13 @@ Figures ThroughWindow(qint64 target, StallMeter &stalls)
     QObject::connect(&watch, &QTimer::timeout, [&] {
         const qint64 n = entries();
         if (f.rssAt100k < 0 && n >= 100000)
-            f.rssAt100k = ResidentKb().second;
+            f.rssAt100k = residentKb().second;
         if (n >= target && !stopClock.isValid()) {
             f.entriesAtStop = n;
             stopClock.start();
             start->click(); // "&Stop"
         }
-        if (stopClock.isValid() && !window.runState().SearchActive) {
+        if (stopClock.isValid() && !window.searchActive()) {
             f.stopLatencyMs = stopClock.elapsed();
             watch.stop();
             loop.quit();
@@ -270,13 +270,13 @@ Figures ThroughWindow(qint64 target, StallMeter &stalls)
     stalls.start(entries);
     clock.start();
     start->click();
-    if (!window.runState().SearchActive)
+    if (!window.searchActive())
         qFatal("the search did not start");
     watch.start();
     loop.exec();
     stalls.stop();
     f.seconds = double(clock.nsecsElapsed()) / 1e9;
-    std::tie(f.peakAfter, f.rssAfter) = ResidentKb();
+    std::tie(f.peakAfter, f.rssAfter) = residentKb();
     f.taken = models[0]->rowCount();
     f.free = models[1]->rowCount();
     f.filed = f.taken + f.free;
@@ -337,9 +337,9 @@ int main(int argc, char *argv[])
             "gaps at most %lld ms\n",
             seconds, stalls.longestMs, stalls.over16, stalls.over50, stalls.percentile(0.999));
     } else if (runOnly) {
-        Print("The search run alone (entries counted, not kept):", RunOnly(target, stalls), stalls);
+        print("The search run alone (entries counted, not kept):", searchRunOnly(target, stalls), stalls);
     } else {
-        Print("Through the main window's result lists:", ThroughWindow(target, stalls), stalls);
+        print("Through the main window's result lists:", throughWindow(target, stalls), stalls);
     }
     return 0;
 }

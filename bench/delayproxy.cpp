@@ -28,19 +28,19 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-void OnSignal(int)
+void onSignal(int)
 {
     g_stop = 1;
 }
 
-std::int64_t NowNs()
+std::int64_t nowNs()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-bool ParseAddress(const std::string &text, sockaddr_in *address)
+bool parseAddress(const std::string &text, sockaddr_in *address)
 {
     const std::size_t colon = text.rfind(':');
     if (colon == std::string::npos)
@@ -51,7 +51,7 @@ bool ParseAddress(const std::string &text, sockaddr_in *address)
     return inet_pton(AF_INET, text.substr(0, colon).c_str(), &address->sin_addr) == 1;
 }
 
-void SetBuffers(int fd)
+void setBuffers(int fd)
 {
     const int size = 8 << 20;
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
@@ -80,7 +80,7 @@ int main(int argc, char **argv)
 {
     sockaddr_in listenAddress{};
     sockaddr_in upstreamAddress{};
-    if (argc != 4 || !ParseAddress(argv[1], &listenAddress) || !ParseAddress(argv[2], &upstreamAddress)) {
+    if (argc != 4 || !parseAddress(argv[1], &listenAddress) || !parseAddress(argv[2], &upstreamAddress)) {
         std::fprintf(stderr, "usage: delayproxy LISTEN_ADDR:PORT UPSTREAM_ADDR:PORT DELAY_MS\n");
         return 2;
     }
@@ -88,8 +88,8 @@ int main(int argc, char **argv)
 
     const int clientFd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const int upstreamFd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    SetBuffers(clientFd);
-    SetBuffers(upstreamFd);
+    setBuffers(clientFd);
+    setBuffers(upstreamFd);
     if (bind(clientFd, reinterpret_cast<sockaddr *>(&listenAddress), sizeof listenAddress) != 0) {
         std::perror("delayproxy: bind");
         return 1;
@@ -98,8 +98,8 @@ int main(int argc, char **argv)
         std::perror("delayproxy: connect");
         return 1;
     }
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
 
     // Queries are renumbered, so that answers for clients that chose the same id do not mix.
     std::vector<Slot> slots(65536);
@@ -114,7 +114,7 @@ int main(int argc, char **argv)
 
     std::fprintf(stderr, "delayproxy: %s -> %s, %.1f ms\n", argv[1], argv[2], double(delayNs) / 1e6);
     while (!g_stop) {
-        std::int64_t now = NowNs();
+        std::int64_t now = nowNs();
         while (!held.empty() && held.top().releaseNs <= now) {
             const Held &h = held.top();
             sendto(clientFd, h.packet.data(), h.packet.size(), 0, reinterpret_cast<const sockaddr *>(&h.client),
@@ -148,7 +148,7 @@ int main(int argc, char **argv)
                     ++overwritten;
                 slot.client = from;
                 slot.clientId = std::uint16_t(buffer[0] << 8 | buffer[1]);
-                slot.arrivalNs = NowNs();
+                slot.arrivalNs = nowNs();
                 slot.used = true;
                 buffer[0] = std::uint8_t(id >> 8);
                 buffer[1] = std::uint8_t(id & 0xff);
@@ -156,7 +156,7 @@ int main(int argc, char **argv)
             }
         }
         if (fds[1].revents & POLLIN) {
-            now = NowNs();
+            now = nowNs();
             for (;;) {
                 const ssize_t n = recv(upstreamFd, buffer.data(), buffer.size(), 0);
                 if (n < 0)

@@ -21,7 +21,7 @@
 
 namespace {
 
-std::int64_t NowNs()
+std::int64_t nowNs()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -70,12 +70,12 @@ int main(int argc, char **argv)
     int inFlight = 0;
     const auto sendOne = [&] {
         const std::vector<unsigned char> q = Query(nextId, serial++);
-        sentAt[nextId++] = NowNs();
+        sentAt[nextId++] = nowNs();
         send(fd, q.data(), q.size(), 0);
         ++inFlight;
     };
 
-    const std::int64_t start = NowNs();
+    const std::int64_t start = nowNs();
     const std::int64_t end = start + std::int64_t(seconds * 1e9);
     const std::int64_t rampStepNs = std::int64_t(rampMs * 1e6 / std::max(window, 1));
     std::int64_t nextRampSend = start;
@@ -87,7 +87,7 @@ int main(int argc, char **argv)
     std::int64_t lastExpiry = start;
     unsigned char buffer[4096];
     for (;;) {
-        std::int64_t now = NowNs();
+        std::int64_t now = nowNs();
         if (now >= end)
             break;
         while (rampSent < window && now >= nextRampSend) {
@@ -117,17 +117,17 @@ int main(int argc, char **argv)
             const std::uint16_t id = std::uint16_t(buffer[0] << 8 | buffer[1]);
             if (sentAt[id] == 0)
                 continue;
-            const double ms = double(NowNs() - sentAt[id]) / 1e6;
+            const double ms = double(nowNs() - sentAt[id]) / 1e6;
             sentAt[id] = 0;
             latencySumMs += ms;
             latencyMaxMs = std::max(latencyMaxMs, ms);
             ++answered;
             --inFlight;
-            if (NowNs() < end)
+            if (nowNs() < end)
                 sendOne();
         }
     }
-    const double elapsed = double(NowNs() - start) / 1e9;
+    const double elapsed = double(nowNs() - start) / 1e9;
     std::printf("window %d: %llu answers in %.2f s = %.0f per second, answer time mean %.2f ms, max %.2f ms, "
                 "%llu lost\n",
                 window, static_cast<unsigned long long>(answered), elapsed, double(answered) / elapsed,

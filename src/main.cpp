@@ -13,7 +13,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(true);
 
     Main window;
-    window.Load();
+    window.load();
     // Closed while the first-run notice was open (a session ending, say): the quit that closing asked for came before
     // the event loop ran and is lost, so the program would go on without a window.
     if (!window.isVisible())

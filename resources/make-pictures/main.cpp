@@ -42,7 +42,7 @@ const QColor kCream(0xfb, 0xf3, 0xdc);
 
 // A falcon gliding overhead, seen from below: pointed, slightly swept wings and a narrow tail.
 // Wingspan from x = -50 to 50, head at y = -22, tail at y = 29.
-QPainterPath FalconPath()
+QPainterPath falconPath()
 {
     QPainterPath path;
     path.moveTo(0, -22);
@@ -64,16 +64,16 @@ QPainterPath FalconPath()
 }
 
 // The falcon scaled to the given wingspan and centred on a point.
-QPainterPath Falcon(QPointF centre, qreal wingspan)
+QPainterPath falcon(QPointF centre, qreal wingspan)
 {
     QTransform transform;
     transform.translate(centre.x(), centre.y());
     transform.scale(wingspan / 100.0, wingspan / 100.0);
-    return transform.map(FalconPath());
+    return transform.map(falconPath());
 }
 
 // The round emblem: a blue disc with a light rim and the falcon in gold.
-void DrawEmblem(QPainter &painter, QPointF centre, qreal radius)
+void drawEmblem(QPainter &painter, QPointF centre, qreal radius)
 {
     painter.save();
     QRadialGradient disc(centre.x() - radius * 0.3, centre.y() - radius * 0.4, radius * 1.5);
@@ -90,7 +90,7 @@ void DrawEmblem(QPainter &painter, QPointF centre, qreal radius)
     feathers.setColorAt(1.0, kGold.darker(125));
     painter.setPen(Qt::NoPen);
     painter.setBrush(feathers);
-    painter.drawPath(Falcon(centre + QPointF(0, radius * 0.06), radius * 1.62));
+    painter.drawPath(falcon(centre + QPointF(0, radius * 0.06), radius * 1.62));
     painter.restore();
 }
 
@@ -102,7 +102,7 @@ struct Wave
     qreal phase;
 };
 
-qreal Ridge(qreal x, qreal base, std::initializer_list<Wave> waves)
+qreal ridge(qreal x, qreal base, std::initializer_list<Wave> waves)
 {
     qreal y = base;
     for (const Wave &wave : waves)
@@ -110,7 +110,7 @@ qreal Ridge(qreal x, qreal base, std::initializer_list<Wave> waves)
     return y;
 }
 
-QPainterPath RidgeArea(const std::function<qreal(qreal)> &ridge, qreal bottom)
+QPainterPath ridgeArea(const std::function<qreal(qreal)> &ridge, qreal bottom)
 {
     QPainterPath path;
     path.moveTo(-2, bottom);
@@ -123,7 +123,7 @@ QPainterPath RidgeArea(const std::function<qreal(qreal)> &ridge, qreal bottom)
 
 // Draws something three times, shifted by a tile width either way, so whatever crosses an edge of the tile
 // comes in again at the other edge.
-void DrawWrapped(QPainter &painter, const std::function<void()> &draw)
+void drawWrapped(QPainter &painter, const std::function<void()> &draw)
 {
     for (int shift : {-kTileWidth, 0, kTileWidth}) {
         painter.save();
@@ -133,7 +133,7 @@ void DrawWrapped(QPainter &painter, const std::function<void()> &draw)
     }
 }
 
-void DrawPine(QPainter &painter, QPointF foot, qreal height, const QColor &colour)
+void drawPine(QPainter &painter, QPointF foot, qreal height, const QColor &colour)
 {
     QPainterPath tree;
     const qreal w = height * 0.36;
@@ -150,7 +150,7 @@ void DrawPine(QPainter &painter, QPointF foot, qreal height, const QColor &colou
 }
 
 // A calm lake between hills at dawn; one tile, seamless across its left and right edges.
-QImage LandscapeTile()
+QImage landscapeTile()
 {
     const int height = kAnimationSize.height();
     constexpr qreal horizon = 150; // the lake's far shore
@@ -185,7 +185,7 @@ QImage LandscapeTile()
         {40, 38, 120, 9, 120}, {95, 30, 70, 7, 90},    {250, 58, 150, 8, 110},
         {300, 50, 80, 6, 80},  {420, 22, 110, 8, 100}, {455, 16, 60, 5, 70},
     };
-    DrawWrapped(painter, [&] {
+    drawWrapped(painter, [&] {
         for (const auto &c : clouds) {
             QRadialGradient puff(QPointF(c.x, c.y), c.w / 2);
             puff.setColorAt(0.0, QColor(255, 250, 245, c.alpha));
@@ -201,28 +201,28 @@ QImage LandscapeTile()
     });
 
     // Three ranges of hills, the far ones hazy.
-    const auto far = [](qreal x) { return Ridge(x, 104, {{2, 9, 0.4}, {3, 6, 2.1}, {7, 2.5, 0.9}, {13, 1.2, 4}}); };
-    const auto middle = [](qreal x) { return Ridge(x, 128, {{1, 7, 1.3}, {4, 5, 0.2}, {9, 2, 3.3}}); };
-    const auto near = [](qreal x) { return Ridge(x, 143, {{2, 4, 3.0}, {5, 3, 1.1}, {11, 1.2, 0.5}}); };
+    const auto far = [](qreal x) { return ridge(x, 104, {{2, 9, 0.4}, {3, 6, 2.1}, {7, 2.5, 0.9}, {13, 1.2, 4}}); };
+    const auto middle = [](qreal x) { return ridge(x, 128, {{1, 7, 1.3}, {4, 5, 0.2}, {9, 2, 3.3}}); };
+    const auto near = [](qreal x) { return ridge(x, 143, {{2, 4, 3.0}, {5, 3, 1.1}, {11, 1.2, 0.5}}); };
     QLinearGradient farColour(0, 85, 0, horizon);
     farColour.setColorAt(0.0, QColor(0x9a, 0xa9, 0xc4));
     farColour.setColorAt(1.0, QColor(0xb7, 0xbf, 0xcd));
-    painter.fillPath(RidgeArea(far, horizon + 1), farColour);
+    painter.fillPath(ridgeArea(far, horizon + 1), farColour);
     QLinearGradient middleColour(0, 115, 0, horizon);
     middleColour.setColorAt(0.0, QColor(0x6f, 0x87, 0x95));
     middleColour.setColorAt(1.0, QColor(0x86, 0x98, 0x9f));
-    painter.fillPath(RidgeArea(middle, horizon + 1), middleColour);
+    painter.fillPath(ridgeArea(middle, horizon + 1), middleColour);
     const QColor forest(0x3e, 0x5a, 0x4c);
-    painter.fillPath(RidgeArea(near, horizon + 1), forest);
+    painter.fillPath(ridgeArea(near, horizon + 1), forest);
     // Pines on the near hills; each stands on the ridge where it grows.
     const qreal pines[] = {18, 26, 31, 77, 84, 150, 158, 163, 171, 240, 247, 392, 398, 405, 412, 440, 466, 474};
-    DrawWrapped(painter, [&] {
+    drawWrapped(painter, [&] {
         for (qreal x : pines)
-            DrawPine(painter, QPointF(x, near(x) + 2), 9 + 4 * qAbs(qSin(x)), forest.darker(115));
+            drawPine(painter, QPointF(x, near(x) + 2), 9 + 4 * qAbs(qSin(x)), forest.darker(115));
     });
 
     // The falcon, far off in the sky.
-    DrawWrapped(painter, [&] { painter.fillPath(Falcon(QPointF(132, 52), 26), QColor(0x2a, 0x34, 0x48)); });
+    drawWrapped(painter, [&] { painter.fillPath(falcon(QPointF(132, 52), 26), QColor(0x2a, 0x34, 0x48)); });
 
     // The lake mirrors everything above the shore, a little darker and bluer.
     const QImage above = tile.copy(0, int(horizon) - (height - int(horizon)), kTileWidth, height - int(horizon));
@@ -233,7 +233,7 @@ QImage LandscapeTile()
     painter.fillRect(QRectF(0, horizon, kTileWidth, height - horizon), water);
     // Ripples: short light strokes, sparse near the shore and longer closer to the viewer.
     painter.setBrush(Qt::NoBrush);
-    DrawWrapped(painter, [&] {
+    drawWrapped(painter, [&] {
         for (int i = 0; i < 46; ++i) {
             const qreal y = horizon + 3 + qPow(i / 46.0, 1.6) * (height - horizon - 6);
             const qreal x = std::fmod(i * 173.0 + 37, kTileWidth);
@@ -248,9 +248,9 @@ QImage LandscapeTile()
     return tile;
 }
 
-QImage AnimationPicture()
+QImage animationPicture()
 {
-    const QImage tile = LandscapeTile();
+    const QImage tile = landscapeTile();
     QImage picture(kAnimationSize, QImage::Format_RGB32);
     QPainter painter(&picture);
     painter.drawImage(0, 0, tile);
@@ -258,17 +258,17 @@ QImage AnimationPicture()
     return picture;
 }
 
-QImage WindowIcon()
+QImage windowIconPicture()
 {
     QImage icon(kIconSize, kIconSize, QImage::Format_ARGB32_Premultiplied);
     icon.fill(Qt::transparent);
     QPainter painter(&icon);
     painter.setRenderHint(QPainter::Antialiasing);
-    DrawEmblem(painter, QPointF(16, 16), 15.8);
+    drawEmblem(painter, QPointF(16, 16), 15.8);
     return icon;
 }
 
-QFont BrandFont(qreal pixelSize, int weight)
+QFont brandFont(qreal pixelSize, int weight)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(qRound(pixelSize));
@@ -278,7 +278,7 @@ QFont BrandFont(qreal pixelSize, int weight)
 }
 
 // The main window's banner: the emblem and the maker's name.
-QImage MainBanner()
+QImage mainBanner()
 {
     QImage banner(kBannerSize, QImage::Format_RGB32);
     QPainter painter(&banner);
@@ -290,20 +290,20 @@ QImage MainBanner()
     painter.fillRect(banner.rect(), back);
     painter.fillRect(QRectF(0, kBannerSize.height() - 2, kBannerSize.width(), 2), kGold);
 
-    DrawEmblem(painter, QPointF(14, 13.5), 11.5);
+    drawEmblem(painter, QPointF(14, 13.5), 11.5);
 
     painter.setPen(kCream);
-    painter.setFont(BrandFont(13, QFont::Bold));
+    painter.setFont(brandFont(13, QFont::Bold));
     painter.drawText(QRectF(29, 1, 88, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quarkwerk"));
     painter.setPen(kGold);
-    painter.setFont(BrandFont(8.5, QFont::Normal));
+    painter.setFont(brandFont(8.5, QFont::Normal));
     painter.drawText(QRectF(30, 15, 88, 11), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("S O F T W A R E"));
     return banner;
 }
 
 // The about dialog's tall banner: night sky into dawn, the emblem, the product's name read bottom to top, and the
 // maker's name above a strip of hills.
-QImage AboutBanner()
+QImage aboutBanner()
 {
     const QSize size = kAboutBannerSize;
     QImage banner(size, QImage::Format_RGB32);
@@ -334,13 +334,13 @@ QImage AboutBanner()
         painter.drawEllipse(QPointF(star.x, star.y), star.r * 1.6, star.r * 1.6);
     }
 
-    DrawEmblem(painter, QPointF(width / 2, 100), 62);
+    drawEmblem(painter, QPointF(width / 2, 100), 62);
 
     // "Domfalke" along the banner, read from bottom to top.
     painter.save();
     painter.translate(width / 2, 560);
     painter.rotate(-90);
-    painter.setFont(BrandFont(76, QFont::Bold));
+    painter.setFont(brandFont(76, QFont::Bold));
     painter.setPen(QColor(0, 0, 0, 90));
     painter.drawText(QRectF(-300 + 3, -50 + 3, 600, 100), Qt::AlignCenter, QStringLiteral("Domfalke"));
     painter.setPen(kCream);
@@ -359,10 +359,10 @@ QImage AboutBanner()
     hills.closeSubpath();
     painter.fillPath(hills, QColor(0x3e, 0x5a, 0x4c));
 
-    painter.setFont(BrandFont(22, QFont::Bold));
+    painter.setFont(brandFont(22, QFont::Bold));
     painter.setPen(kNight);
     painter.drawText(QRectF(0, 868, width, 30), Qt::AlignCenter, QStringLiteral("Quarkwerk"));
-    QFont small = BrandFont(13, QFont::DemiBold);
+    QFont small = brandFont(13, QFont::DemiBold);
     small.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     painter.setFont(small);
     painter.setPen(kDeepBlue);
@@ -372,7 +372,7 @@ QImage AboutBanner()
 
 // A pointing hand in black and white, drawn without smoothing so it keeps to two colours. The tip of the index
 // finger, the hot spot, is at (10, 1).
-QImage HandCursor()
+QImage handCursor()
 {
     QImage cursor(kCursorSize, kCursorSize, QImage::Format_ARGB32);
     cursor.fill(Qt::transparent);
@@ -411,7 +411,7 @@ QImage HandCursor()
     return cursor;
 }
 
-bool Save(const QImage &image, const QDir &folder, const QString &name, const char *format, int quality = -1)
+bool save(const QImage &image, const QDir &folder, const QString &name, const char *format, int quality = -1)
 {
     const QString path = folder.filePath(name);
     if (!image.save(path, format, quality)) {
@@ -440,10 +440,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "make-pictures: cannot use %s\n", argv[1]);
         return 1;
     }
-    const bool ok = Save(WindowIcon(), folder, QStringLiteral("windowicon.png"), "png") &&
-                    Save(MainBanner(), folder, QStringLiteral("banner.png"), "png") &&
-                    Save(AnimationPicture(), folder, QStringLiteral("landscape.png"), "png") &&
-                    Save(AboutBanner(), folder, QStringLiteral("aboutbanner.jpg"), "jpeg", 92) &&
-                    Save(HandCursor(), folder, QStringLiteral("handcursor.png"), "png");
+    const bool ok = save(windowIconPicture(), folder, QStringLiteral("windowicon.png"), "png") &&
+                    save(mainBanner(), folder, QStringLiteral("banner.png"), "png") &&
+                    save(animationPicture(), folder, QStringLiteral("landscape.png"), "png") &&
+                    save(aboutBanner(), folder, QStringLiteral("aboutbanner.jpg"), "jpeg", 92) &&
+                    save(handCursor(), folder, QStringLiteral("handcursor.png"), "png");
     return ok ? 0 : 1;
 }

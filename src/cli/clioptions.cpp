@@ -1,12 +1,15 @@
 #include "clioptions.h"
 
+#include "caresresolver.h"
+#include "wording.h"
+
 namespace {
 
 constexpr int kMaxJobs = 4096;
 
 const QString kDefaultTlds = QStringLiteral(".com,.de,.net,.org");
 
-bool TakeValue(const QStringList &arguments, int *i, const QString &name, QString *value, QString *error)
+bool takeValue(const QStringList &arguments, int *i, const QString &name, QString *value, QString *error)
 {
     const QString &arg = arguments.at(*i);
     const QString prefix = name + QLatin1Char('=');
@@ -22,7 +25,7 @@ bool TakeValue(const QStringList &arguments, int *i, const QString &name, QStrin
     return true;
 }
 
-bool ParseTlds(const QString &list, QStringList *tlds, QString *error)
+bool parseTlds(const QString &list, QStringList *tlds, QString *error)
 {
     tlds->clear();
     for (const QString &raw : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -40,9 +43,21 @@ bool ParseTlds(const QString &list, QStringList *tlds, QString *error)
 
 } // namespace
 
-bool ParseCliArguments(const QStringList &arguments, CliOptions *options, QString *error)
+CliParseResult parseCliArguments(const QStringList &arguments, const QString &dnsServerVariable)
 {
+    CliParseResult result;
+    CliOptions &options = result.options;
+    const auto fail = [&result](const QString &message, bool usageHint) {
+        result.error = message;
+        if (usageHint)
+            result.error += QStringLiteral("\nAufruf: domfalke-cli [Optionen] MUSTER (mehr mit --help)");
+        result.exitCode = ExitRefused;
+        return result;
+    };
+    QString error;
+    QString typedPattern;
     QString tldList = kDefaultTlds;
+    QString servers;
     bool classGiven = false;
     bool patternGiven = false;
     bool optionsEnded = false;
@@ -52,78 +67,79 @@ bool ParseCliArguments(const QStringList &arguments, CliOptions *options, QStrin
         const QString name = arg.section(QLatin1Char('='), 0, 0);
         if (optionsEnded || !arg.startsWith(QLatin1String("--"))) {
             if (!optionsEnded && arg == QLatin1String("-h")) {
-                options->help = true;
+                options.help = true;
                 continue;
             }
-            if (patternGiven) {
-                *error = QStringLiteral("Nur ein Namensmuster erlaubt: '%1' ist zu viel.").arg(arg);
-                return false;
-            }
-            options->typedPattern = arg;
+            if (patternGiven)
+                return fail(QStringLiteral("Nur ein Namensmuster erlaubt: '%1' ist zu viel.").arg(arg), true);
+            typedPattern = arg;
             patternGiven = true;
         } else if (arg == QLatin1String("--")) {
             optionsEnded = true;
         } else if (arg == QLatin1String("--help")) {
-            options->help = true;
+            options.help = true;
         } else if (arg == QLatin1String("--version")) {
-            options->version = true;
+            options.version = true;
         } else if (arg == QLatin1String("--letters")) {
-            options->request.useLetters = classGiven = true;
+            options.request.useLetters = classGiven = true;
         } else if (arg == QLatin1String("--digits")) {
-            options->request.useDigits = classGiven = true;
+            options.request.useDigits = classGiven = true;
         } else if (arg == QLatin1String("--hyphen")) {
-            options->request.useHyphen = classGiven = true;
+            options.request.useHyphen = classGiven = true;
         } else if (name == QLatin1String("--tld")) {
-            if (!TakeValue(arguments, &i, name, &tldList, error))
-                return false;
+            if (!takeValue(arguments, &i, name, &tldList, &error))
+                return fail(error, true);
         } else if (name == QLatin1String("--server")) {
-            if (!TakeValue(arguments, &i, name, &options->servers, error))
-                return false;
-            if (options->servers.trimmed().isEmpty()) {
-                *error = QStringLiteral("--server: leere Angabe.");
-                return false;
-            }
+            if (!takeValue(arguments, &i, name, &servers, &error))
+                return fail(error, true);
+            if (servers.trimmed().isEmpty())
+                return fail(QStringLiteral("--server: leere Angabe."), true);
         } else if (name == QLatin1String("--jobs")) {
             QString value;
-            if (!TakeValue(arguments, &i, name, &value, error))
-                return false;
+            if (!takeValue(arguments, &i, name, &value, &error))
+                return fail(error, true);
             bool ok = false;
-            options->jobs = value.toInt(&ok);
-            if (!ok || options->jobs < 1 || options->jobs > kMaxJobs) {
-                *error = QStringLiteral("--jobs: '%1' ist keine Zahl von 1 bis %2.").arg(value).arg(kMaxJobs);
-                return false;
-            }
+            options.jobs = value.toInt(&ok);
+            if (!ok || options.jobs < 1 || options.jobs > kMaxJobs)
+                return fail(QStringLiteral("--jobs: '%1' ist keine Zahl von 1 bis %2.").arg(value).arg(kMaxJobs), true);
         } else if (name == QLatin1String("--format")) {
             QString value;
-            if (!TakeValue(arguments, &i, name, &value, error))
-                return false;
-            if (value == QLatin1String("text")) {
-                options->format = CliOptions::Format::Text;
-            } else if (value == QLatin1String("csv")) {
-                options->format = CliOptions::Format::Csv;
-            } else {
-                *error = QStringLiteral("--format: '%1' ist weder text noch csv.").arg(value);
-                return false;
-            }
+            if (!takeValue(arguments, &i, name, &value, &error))
+                return fail(error, true);
+            if (value == QLatin1String("text"))
+                options.format = CliOptions::Format::Text;
+            else if (value == QLatin1String("csv"))
+                options.format = CliOptions::Format::Csv;
+            else
+                return fail(QStringLiteral("--format: '%1' ist weder text noch csv.").arg(value), true);
         } else {
-            *error = QStringLiteral("Unbekannte Option '%1'.").arg(arg);
-            return false;
+            return fail(QStringLiteral("Unbekannte Option '%1'.").arg(arg), true);
         }
     }
-    if (options->help || options->version)
-        return true;
-    if (!patternGiven) {
-        *error = QStringLiteral("Kein Namensmuster angegeben.");
-        return false;
-    }
+    if (options.help || options.version)
+        return result;
+    if (!patternGiven)
+        return fail(QStringLiteral("Kein Namensmuster angegeben."), true);
     if (!classGiven)
-        options->request.useLetters = true;
-    if (!ParseTlds(tldList, &options->request.tlds, error))
-        return false;
-    return true;
-}
+        options.request.useLetters = true;
+    if (!parseTlds(tldList, &options.request.tlds, &error))
+        return fail(error, true);
 
-QString CliUsage()
+    // Checked exactly as the window checks it, with the window's messages.
+    options.request.pattern = normalizePattern(typedPattern);
+    const ValidationCode code = validateRequest(options.request);
+    if (code != Valid)
+        return fail(refusalMessage(options.request, code), false);
+
+    const bool fromVariable = servers.isEmpty();
+    const QString given = fromVariable ? dnsServerVariable : servers;
+    if (!given.trimmed().isEmpty() &&
+        !parseDnsServers(given, &options.caresServers, &error,
+                         fromVariable ? QString::fromLatin1(kDnsServerVariable) : QString()))
+        return fail(error, false);
+    return result;
+}
+QString cliUsage()
 {
     return QStringLiteral(
         "Usage: domfalke-cli [options] PATTERN\n"
@@ -141,5 +157,6 @@ QString CliUsage()
         "                     csv: header \"host,verdict,address\"\n"
         "  --help, --version\n"
         "\n"
-        "Exit status: 0 search ran to its end, 2 refused request or wrong options, 130 interrupted (Ctrl-C).\n");
+        "Exit status: 0 search ran to its end, 1 DNS cannot be set up, 2 refused request or wrong options,\n"
+        "130 interrupted (Ctrl-C).\n");
 }

@@ -5,6 +5,15 @@
 #include <QString>
 #include <QStringList>
 
+// domfalke-cli's exit statuses.
+enum CliExitCode : int
+{
+    ExitCompleted = 0,      // the search ran to its end
+    ExitDnsSetupFailed = 1, // the resolver could not be set up
+    ExitRefused = 2,        // wrong options or a refused request
+    ExitInterrupted = 130,  // Ctrl-C
+};
+
 // What the command line asks for.
 struct CliOptions
 {
@@ -14,18 +23,28 @@ struct CliOptions
         Csv
     };
 
-    // The pattern as typed (normalised later, like the window's field) and the rest of the request.
-    QString typedPattern;
+    // Normalised and checked exactly as the window checks its inputs.
     SearchRequest request;
     int jobs = 16;
-    QString servers; // empty: DOMFALKE_DNS_SERVER, else the system's configuration
+    // The DNS servers in c-ares' form, from --server or else DOMFALKE_DNS_SERVER; empty: the system's configuration.
+    QString caresServers;
     Format format = Format::Text;
     bool help = false;
     bool version = false;
 };
 
-// Parses the arguments (without the program name). False and a message in *error for wrong options; the request
-// itself is not checked here.
-bool ParseCliArguments(const QStringList &arguments, CliOptions *options, QString *error);
+// The options, or the German message for stderr and the exit status to end with.
+struct CliParseResult
+{
+    CliOptions options;
+    QString error; // empty when the options are usable
+    int exitCode = ExitCompleted;
 
-QString CliUsage();
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Parses the arguments (without the program name) and checks the request. dnsServerVariable is the value of
+// DOMFALKE_DNS_SERVER, which names the servers when --server does not.
+CliParseResult parseCliArguments(const QStringList &arguments, const QString &dnsServerVariable = {});
+
+QString cliUsage();

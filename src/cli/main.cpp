@@ -4,6 +4,7 @@
 #include "product.h"
 #include "rowwriter.h"
 #include "searchrun.h"
+#include "wording.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -15,20 +16,16 @@
 
 namespace {
 
-constexpr int kExitRefused = 2;
-constexpr int kExitFailure = 1;
-constexpr int kExitInterrupted = 130;
-
 int g_signalPipe[2] = {-1, -1};
 
 // Only writes a byte: the stop itself happens on the event loop.
-void OnInterrupt(int)
+void onInterrupt(int)
 {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
 }
 
-void PrintError(const QString &text)
+void printError(const QString &text)
 {
     std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stderr);
 }
@@ -40,67 +37,57 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("domfalke-cli"));
 
-    CliOptions options;
-    QString error;
-    if (!ParseCliArguments(QCoreApplication::arguments().mid(1), &options, &error)) {
-        PrintError(error);
-        PrintError(QStringLiteral("Aufruf: domfalke-cli [Optionen] MUSTER (mehr mit --help)"));
-        return kExitRefused;
+    const CliParseResult parsed =
+        parseCliArguments(QCoreApplication::arguments().mid(1), qEnvironmentVariable(kDnsServerVariable));
+    if (!parsed.ok()) {
+        printError(parsed.error);
+        return parsed.exitCode;
     }
+    const CliOptions &options = parsed.options;
     if (options.help) {
-        std::fputs(CliUsage().toUtf8().constData(), stdout);
-        return 0;
+        std::fputs(cliUsage().toUtf8().constData(), stdout);
+        return ExitCompleted;
     }
     if (options.version) {
         std::printf("domfalke-cli %d.%d.%d\n", kVersionMajor, kVersionMinor, kVersionRevision);
-        return 0;
+        return ExitCompleted;
     }
 
-    // Checked exactly as the window checks it, with the window's messages.
-    SearchRequest request = options.request;
-    request.pattern = NormalizePattern(options.typedPattern);
-    const ValidationCode code = ValidateRequest(request);
-    if (code != Valid) {
-        PrintError(RefusalMessage(request, code));
-        return kExitRefused;
-    }
-
-    const bool serversFromEnvironment = options.servers.isEmpty();
-    const QString servers = serversFromEnvironment ? qEnvironmentVariable(kDnsServerVariable) : options.servers;
-    if (!servers.trimmed().isEmpty() &&
-        !ParseDnsServers(servers, nullptr, &error,
-                         serversFromEnvironment ? QString::fromLatin1(kDnsServerVariable) : QString())) {
-        PrintError(error);
-        return kExitRefused;
-    }
-    std::unique_ptr<Resolver> resolver = CreateSystemResolver(servers, &error);
+    QString error;
+    std::unique_ptr<Resolver> resolver = CaresResolver::create({options.caresServers}, &error);
     if (!resolver) {
-        PrintError(error);
-        return kExitFailure;
+        printError(error);
+        return ExitDnsSetupFailed;
     }
 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) {
-        PrintError(QStringLiteral("Interner Fehler: socketpair."));
-        return kExitFailure;
+        printError(QStringLiteral("Interner Fehler: socketpair."));
+        return ExitDnsSetupFailed;
     }
     struct sigaction action = {};
-    action.sa_handler = OnInterrupt;
+    action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
 
+    SearchRun run(options.request, resolver.get(), options.jobs);
     RowWriter writer(options.format, stdout, ::isatty(STDERR_FILENO) ? stderr : nullptr);
-    SearchRun run(request, resolver.get(), options.jobs);
-    QObject::connect(&run, &SearchRun::hostFiled, &app,
-                     [&writer](const Verdict &verdict) { writer.writeRow(verdict); });
-    QObject::connect(&run, &SearchRun::statusText, &app, [&writer](const QString &text) { writer.showStatus(text); });
-    QObject::connect(&run, &SearchRun::warning, &app, [&writer](const QString &text) {
-        writer.clearProgress();
-        PrintError(text);
+    QObject::connect(&run, &SearchRun::hostFiled, &app, [&](const Verdict &verdict) {
+        writer.writeRow(verdict);
+        writer.setCounts(run.filedCount(), run.hitCount());
     });
-    QObject::connect(&run, &SearchRun::finished, &app, [&writer](bool stopped) {
+    QObject::connect(&run, &SearchRun::lookupStarted, &app, [&writer](const QString &name, int attempt) {
+        writer.showStatus(lookupStatusText(name, attempt));
+    });
+    QObject::connect(&run, &SearchRun::wildcardDomainFound, &app,
+                     [&writer](const QString &domain) { writer.showStatus(wildcardNotice(domain)); });
+    QObject::connect(&run, &SearchRun::inventedAnswersFound, &app, [&writer] {
         writer.clearProgress();
-        QCoreApplication::exit(stopped ? kExitInterrupted : 0);
+        printError(redirectionWarning());
+    });
+    QObject::connect(&run, &SearchRun::finished, &app, [&writer](SearchOutcome outcome) {
+        writer.clearProgress();
+        QCoreApplication::exit(outcome == SearchOutcome::Stopped ? ExitInterrupted : ExitCompleted);
     });
 
     QSocketNotifier interrupt(g_signalPipe[0], QSocketNotifier::Read);

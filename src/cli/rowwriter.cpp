@@ -15,14 +15,17 @@ void RowWriter::writeHeader()
 
 void RowWriter::writeRow(const Verdict &verdict)
 {
-    ++m_rows;
-    if (verdict.kind == VerdictKind::Free)
-        ++m_free;
     clearProgress();
-    const QByteArray line = Row(m_format, verdict).toUtf8() + '\n';
+    const QByteArray line = row(m_format, verdict).toUtf8() + '\n';
     std::fwrite(line.constData(), 1, std::size_t(line.size()), m_out);
     // Rows are written as they are filed, so that a script reading them sees each one at once.
     std::fflush(m_out);
+}
+
+void RowWriter::setCounts(qint64 filed, qint64 hits)
+{
+    m_filed = filed;
+    m_hits = hits;
 }
 
 void RowWriter::showStatus(const QString &status)
@@ -44,17 +47,17 @@ void RowWriter::clearProgress()
     m_progressShown = false;
 }
 
-QString RowWriter::Row(CliOptions::Format format, const Verdict &verdict)
+QString RowWriter::row(CliOptions::Format format, const Verdict &verdict)
 {
     const QChar separator = format == CliOptions::Format::Csv ? QLatin1Char(',') : QLatin1Char('\t');
     // Host names and addresses never hold a comma, a quote or a tab, so no quoting is needed.
     const QString address = verdict.kind == VerdictKind::TakenAddress ? verdict.address : QString();
-    return verdict.host + separator + VerdictWord(verdict.kind) + separator + address;
+    return verdict.host + separator + verdictWord(verdict.kind) + separator + address;
 }
 
 void RowWriter::drawProgress(const QString &status)
 {
-    const QString line = QStringLiteral("\r%1 geprüft, %2 Treffer | %3\033[K").arg(m_rows).arg(m_free).arg(status);
+    const QString line = QStringLiteral("\r%1 geprüft, %2 Treffer | %3\033[K").arg(m_filed).arg(m_hits).arg(status);
     std::fputs(line.toUtf8().constData(), m_progress);
     std::fflush(m_progress);
     m_progressShown = true;

@@ -19,27 +19,27 @@
 #include <QScreen>
 
 namespace {
-QPointer<InfoFormFreeware> &InstanceSlot()
+QPointer<InfoFormFreeware> &instanceSlot()
 {
     static QPointer<InfoFormFreeware> instance;
     return instance;
 }
 
-InfoFormFreeware::DateSource &DateSlot()
+InfoFormFreeware::DateSource &dateSlot()
 {
     static InfoFormFreeware::DateSource source;
     return source;
 }
 
-QDate Today()
+QDate today()
 {
-    const InfoFormFreeware::DateSource &source = DateSlot();
+    const InfoFormFreeware::DateSource &source = dateSlot();
     return source ? source() : QDate::currentDate();
 }
 
-QRect TwipsRect(int left, int top, int width, int height)
+QRect twipsRect(int left, int top, int width, int height)
 {
-    return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
+    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
 }
 
 const QString kCopyrightLine = QStringLiteral("Copyright © 2001–%1 Quarkwerk Software. Alle Rechte vorbehalten.");
@@ -58,7 +58,7 @@ enum ButtonIndex
 
 InfoFormFreeware *InfoFormFreeware::showInstance()
 {
-    QPointer<InfoFormFreeware> &instance = InstanceSlot();
+    QPointer<InfoFormFreeware> &instance = instanceSlot();
     if (instance) {
         instance->raise();
     } else {
@@ -72,19 +72,19 @@ InfoFormFreeware *InfoFormFreeware::showInstance()
 
 InfoFormFreeware *InfoFormFreeware::instance()
 {
-    return InstanceSlot();
+    return instanceSlot();
 }
 
 InfoFormFreeware::DateSource InfoFormFreeware::setDateSource(DateSource source)
 {
-    return std::exchange(DateSlot(), std::move(source));
+    return std::exchange(dateSlot(), std::move(source));
 }
 
 QPoint InfoFormFreeware::placement(const QRect &screen, QSize frameSize)
 {
     if (screen.height() <= 480 || screen.width() <= 640)
         return screen.topLeft();
-    const QPoint twips = CenteredPosition(screen.size() * kTwipsPerPixel, frameSize * kTwipsPerPixel);
+    const QPoint twips = centeredPosition(screen.size() * kTwipsPerPixel, frameSize * kTwipsPerPixel);
     return screen.topLeft() + QPoint(twips.x() / kTwipsPerPixel, twips.y() / kTwipsPerPixel);
 }
 
@@ -123,20 +123,20 @@ InfoFormFreeware::InfoFormFreeware()
     setAttribute(Qt::WA_DeleteOnClose);
     // Tool windows do not keep the program alive by default; this one must, once the main window has closed.
     setAttribute(Qt::WA_QuitOnClose, true);
-    setFixedSize(TwipsToPixels(9390), TwipsToPixels(6360));
-    setWindowIcon(WindowIcon());
+    setFixedSize(twipsToPixels(9390), twipsToPixels(6360));
+    setWindowIcon(windowIconPicture());
 
     m_banner->setObjectName(QStringLiteral("Image1"));
-    m_banner->setGeometry(TwipsRect(90, 120, 915, 6135));
+    m_banner->setGeometry(twipsRect(90, 120, 915, 6135));
     m_banner->setScaledContents(true);
-    m_banner->setPixmap(AboutBannerPicture());
-    m_banner->setCursor(MakerSiteCursor());
+    m_banner->setPixmap(aboutBannerPicture());
+    m_banner->setCursor(makerSiteCursor());
     m_banner->setToolTip(
         QStringLiteral("Klicken Sie hier, um noch mehr interessante Quarkwerk-Programme kennenzulernen ..."));
     m_banner->installEventFilter(this);
 
     m_aboutLabel->setObjectName(QStringLiteral("Label_0"));
-    m_aboutLabel->setGeometry(TwipsRect(1140, 120, 8115, 5415));
+    m_aboutLabel->setGeometry(twipsRect(1140, 120, 8115, 5415));
     m_aboutLabel->setTextFormat(Qt::PlainText);
     m_aboutLabel->setWordWrap(true);
     m_aboutLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -147,7 +147,7 @@ InfoFormFreeware::InfoFormFreeware()
     auto *rule = new QFrame(this);
     rule->setObjectName(QStringLiteral("Line1"));
     rule->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    rule->setGeometry(TwipsToPixels(1140), TwipsToPixels(5580) - 1, TwipsToPixels(9300 - 1140), 2);
+    rule->setGeometry(twipsToPixels(1140), twipsToPixels(5580) - 1, twipsToPixels(9300 - 1140), 2);
 
     const struct
     {
@@ -162,7 +162,7 @@ InfoFormFreeware::InfoFormFreeware()
     for (const auto &entry : buttons) {
         entry.button->setObjectName(QStringLiteral("Btn_%1").arg(int(entry.index)));
         entry.button->setGeometry(
-            TwipsRect(entry.twips.x(), entry.twips.y(), entry.twips.width(), entry.twips.height()));
+            twipsRect(entry.twips.x(), entry.twips.y(), entry.twips.width(), entry.twips.height()));
         connect(entry.button, &QPushButton::clicked, this, [this, index = entry.index] { buttonClicked(index); });
     }
     setTabOrder(m_updateButton, m_mailButton);
@@ -179,9 +179,9 @@ void InfoFormFreeware::load()
     if (screen)
         move(placement(screen->geometry(), frameGeometry().size()));
     setWindowTitle(QStringLiteral("Info über ") + kProductName);
-    const QString text = aboutText(Today().year(), VersionText(256));
-    m_aboutLabel->setText(DisplayText(text));
-    m_aboutLabel->setFont(FittedFont(m_aboutLabel->font(), {{text, m_aboutLabel->size(), Qt::TextWordWrap}}));
+    const QString text = aboutText(today().year(), VersionText(256));
+    m_aboutLabel->setText(displayText(text));
+    m_aboutLabel->setFont(fittedFont(m_aboutLabel->font(), {{text, m_aboutLabel->size(), Qt::TextWordWrap}}));
 }
 
 void InfoFormFreeware::buttonClicked(int index)
@@ -228,7 +228,7 @@ void InfoFormFreeware::fitButtonFont()
     QList<CaptionBox> captions;
     for (const WrappingButton *button : {m_updateButton, m_mailButton, m_closeButton})
         captions.append({button->text(), button->captionRect().size(), WrappingButton::kCaptionFlags});
-    const QFont font = FittedFont(QApplication::font(m_updateButton), captions);
+    const QFont font = fittedFont(QApplication::font(m_updateButton), captions);
     for (WrappingButton *button : {m_updateButton, m_mailButton, m_closeButton})
         button->setFont(font);
 }

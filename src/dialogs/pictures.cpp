@@ -1,43 +1,43 @@
 #include "pictures.h"
 
 // The resources live in a static library; naming their initializer here makes the linker keep them.
-static void InitResources()
+static void initResources()
 {
     Q_INIT_RESOURCE(resources);
 }
 
-void RegisterPictures()
+void registerPictures()
 {
-    static const bool registered = (InitResources(), true);
+    static const bool registered = (initResources(), true);
     Q_UNUSED(registered)
 }
 
-QIcon WindowIcon()
+QIcon windowIconPicture()
 {
-    RegisterPictures();
+    registerPictures();
     return QIcon(kWindowIconPath);
 }
 
-QPixmap BannerPicture()
+QPixmap bannerPicture()
 {
-    RegisterPictures();
+    registerPictures();
     return QPixmap(kBannerPath);
 }
 
-QPixmap AnimationPicture()
+QPixmap animationPicture()
 {
-    RegisterPictures();
+    registerPictures();
     return QPixmap(kAnimationPicturePath);
 }
 
-QPixmap AboutBannerPicture()
+QPixmap aboutBannerPicture()
 {
-    RegisterPictures();
+    registerPictures();
     return QPixmap(kAboutBannerPath);
 }
 
-QCursor MakerSiteCursor()
+QCursor makerSiteCursor()
 {
-    RegisterPictures();
+    registerPictures();
     return QCursor(QPixmap(kMakerSiteCursorPath), kMakerSiteCursorHotSpot.x(), kMakerSiteCursorHotSpot.y());
 }

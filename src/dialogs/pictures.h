@@ -7,7 +7,7 @@
 #include <QString>
 
 // The program's pictures, compiled in from resources/resources.qrc and drawn by resources/make-pictures.
-// The loaders register the compiled-in resources first; code that opens a path itself calls RegisterPictures().
+// The loaders register the compiled-in resources first; code that opens a path itself calls registerPictures().
 
 // Window icon, 32 x 32.
 inline const QString kWindowIconPath = QStringLiteral(":/pictures/windowicon.png");
@@ -22,10 +22,10 @@ inline const QString kAboutBannerPath = QStringLiteral(":/pictures/aboutbanner.j
 inline const QString kMakerSiteCursorPath = QStringLiteral(":/pictures/handcursor.png");
 constexpr QPoint kMakerSiteCursorHotSpot(10, 1);
 
-void RegisterPictures();
+void registerPictures();
 
-QIcon WindowIcon();
-QPixmap BannerPicture();
-QPixmap AnimationPicture();
-QPixmap AboutBannerPicture();
-QCursor MakerSiteCursor();
+QIcon windowIconPicture();
+QPixmap bannerPicture();
+QPixmap animationPicture();
+QPixmap aboutBannerPicture();
+QCursor makerSiteCursor();

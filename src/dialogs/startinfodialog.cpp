@@ -19,9 +19,9 @@
 
 namespace {
 // The layout in twips, as designed: left, top, width, height.
-QRect TwipsRect(int left, int top, int width, int height)
+QRect twipsRect(int left, int top, int width, int height)
 {
-    return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
+    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
 }
 } // namespace
 
@@ -33,20 +33,20 @@ StartInfoDialog::StartInfoDialog(QWidget *parent)
       m_ok(new QPushButton(QStringLiteral("&OK"), this))
 {
     setObjectName(QStringLiteral("StartInfoDialog"));
-    setFixedSize(TwipsToPixels(7410), TwipsToPixels(4365));
-    setWindowIcon(WindowIcon());
+    setFixedSize(twipsToPixels(7410), twipsToPixels(4365));
+    setWindowIcon(windowIconPicture());
 
     m_frame->setObjectName(QStringLiteral("Frame1"));
-    m_frame->setGeometry(TwipsRect(120, 60, 7155, 3735));
+    m_frame->setGeometry(twipsRect(120, 60, 7155, 3735));
     m_infoLabel->setObjectName(QStringLiteral("InfoLbl"));
-    m_infoLabel->setGeometry(TwipsRect(180, 300, 6855, 3315));
+    m_infoLabel->setGeometry(twipsRect(180, 300, 6855, 3315));
     m_infoLabel->setTextFormat(Qt::PlainText);
     m_infoLabel->setWordWrap(true);
     m_infoLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_neverShowAgain->setObjectName(QStringLiteral("NeverShowAgainChk"));
-    m_neverShowAgain->setGeometry(TwipsRect(120, 3900, 4455, 375));
+    m_neverShowAgain->setGeometry(twipsRect(120, 3900, 4455, 375));
     m_ok->setObjectName(QStringLiteral("OKButton"));
-    m_ok->setGeometry(TwipsRect(5460, 3900, 1815, 375));
+    m_ok->setGeometry(twipsRect(5460, 3900, 1815, 375));
 
     // OK comes first and so has the focus: Enter presses it. Neither button is the dialog's default.
     setTabOrder(m_ok, m_neverShowAgain);
@@ -61,7 +61,7 @@ StartInfoDialog::StartInfoDialog(QWidget *parent)
 void StartInfoDialog::setNoticeText(const QString &text)
 {
     m_noticeText = text;
-    m_infoLabel->setText(DisplayText(text));
+    m_infoLabel->setText(displayText(text));
     fitFont();
 }
 
@@ -95,5 +95,5 @@ void StartInfoDialog::fitFont()
         {m_neverShowAgain->text(), {checkBoxTextWidth, m_neverShowAgain->height()}, Qt::TextShowMnemonic},
         {m_frame->title(), {m_frame->width() - 16, m_frame->height()}, Qt::TextShowMnemonic},
     };
-    setFont(FittedFont(QApplication::font(this), captions));
+    setFont(fittedFont(QApplication::font(this), captions));
 }

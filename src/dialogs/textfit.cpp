@@ -6,17 +6,17 @@ namespace {
 constexpr qreal kSmallestPointSize = 6.5;
 constexpr int kSmallestPixelSize = 9;
 
-bool AllFit(const QFont &font, const QList<CaptionBox> &captions)
+bool allFit(const QFont &font, const QList<CaptionBox> &captions)
 {
     for (const CaptionBox &caption : captions) {
-        if (!CaptionFits(font, caption))
+        if (!captionFits(font, caption))
             return false;
     }
     return true;
 }
 } // namespace
 
-QString DisplayText(const QString &text)
+QString displayText(const QString &text)
 {
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -24,23 +24,23 @@ QString DisplayText(const QString &text)
     return shown;
 }
 
-bool CaptionFits(const QFont &font, const CaptionBox &caption)
+bool captionFits(const QFont &font, const CaptionBox &caption)
 {
     // Integer metrics, as QLabel and the styles use when they lay out and draw the text.
     const QFontMetrics metrics(font);
     const QRect bounds =
-        metrics.boundingRect(QRect(QPoint(0, 0), caption.box), caption.flags, DisplayText(caption.text));
+        metrics.boundingRect(QRect(QPoint(0, 0), caption.box), caption.flags, displayText(caption.text));
     return bounds.width() <= caption.box.width() && bounds.height() <= caption.box.height();
 }
 
-QFont FittedFont(const QFont &font, const QList<CaptionBox> &captions)
+QFont fittedFont(const QFont &font, const QList<CaptionBox> &captions)
 {
     QFont fitted = font;
     if (fitted.pointSizeF() > 0) {
-        while (!AllFit(fitted, captions) && fitted.pointSizeF() - 0.5 >= kSmallestPointSize)
+        while (!allFit(fitted, captions) && fitted.pointSizeF() - 0.5 >= kSmallestPointSize)
             fitted.setPointSizeF(fitted.pointSizeF() - 0.5);
     } else {
-        while (!AllFit(fitted, captions) && fitted.pixelSize() - 1 >= kSmallestPixelSize)
+        while (!allFit(fitted, captions) && fitted.pixelSize() - 1 >= kSmallestPixelSize)
             fitted.setPixelSize(fitted.pixelSize() - 1);
     }
     return fitted;

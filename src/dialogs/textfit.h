@@ -10,7 +10,7 @@
 // that fits.
 
 // The text as a label shows it: a carriage return, alone or followed by a line feed, breaks the line.
-QString DisplayText(const QString &text);
+QString displayText(const QString &text);
 
 // A caption and the box it is laid out in. flags are those of QFontMetrics::boundingRect (Qt::TextWordWrap,
 // Qt::TextShowMnemonic, ...).
@@ -22,8 +22,8 @@ struct CaptionBox
 };
 
 // True when the caption, laid out with the font, is no wider and no taller than its box.
-bool CaptionFits(const QFont &font, const CaptionBox &caption);
+bool captionFits(const QFont &font, const CaptionBox &caption);
 
 // The font unchanged when every caption fits; otherwise the same font made smaller in half-point steps (or
 // one-pixel steps for a font sized in pixels) until all fit or it reaches the smallest size that stays readable.
-QFont FittedFont(const QFont &font, const QList<CaptionBox> &captions);
+QFont fittedFont(const QFont &font, const QList<CaptionBox> &captions);

@@ -4,19 +4,19 @@
 
 namespace {
 // The default floating-point rounding mode rounds a half to the even neighbour.
-int RoundHalfEven(double value)
+int roundHalfEven(double value)
 {
     return int(std::nearbyint(value));
 }
 } // namespace
 
-void Animation::Start(int pictureWidth, double random01)
+void Animation::start(int pictureWidth, double random01)
 {
-    m_period = RoundHalfEven(pictureWidth / 2.0);
-    m_offset = RoundHalfEven(random01 * m_period);
+    m_period = roundHalfEven(pictureWidth / 2.0);
+    m_offset = roundHalfEven(random01 * m_period);
 }
 
-int Animation::ScrollAnimation()
+int Animation::scrollAnimation()
 {
     if (m_period <= 0)
         return -m_offset;
@@ -24,7 +24,7 @@ int Animation::ScrollAnimation()
     return -m_offset;
 }
 
-int Animation::TickInterval(int sliderPosition)
+int Animation::tickInterval(int sliderPosition)
 {
-    return RoundHalfEven(std::pow(double(sliderPosition), 3.0));
+    return roundHalfEven(std::pow(double(sliderPosition), 3.0));
 }

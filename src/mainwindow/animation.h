@@ -7,19 +7,19 @@ class Animation final
 public:
     Animation() = default;
 
-    // AnimationPeriod := half the picture width, AnimationOffset := random01 (0 <= r < 1) of the period; both
+    // animationPeriod := half the picture width, animationOffset := random01 (0 <= r < 1) of the period; both
     // rounded to the nearest integer, a half to the even neighbour.
-    void Start(int pictureWidth, double random01);
+    void start(int pictureWidth, double random01);
 
-    // One tick: the offset falls by one pixel and wraps from 0 to AnimationPeriod - 1.
-    // Returns the picture's new left edge, minus AnimationOffset.
-    int ScrollAnimation();
+    // One tick: the offset falls by one pixel and wraps from 0 to animationPeriod - 1.
+    // Returns the picture's new left edge, minus animationOffset.
+    int scrollAnimation();
 
-    int AnimationPeriod() const { return m_period; }
-    int AnimationOffset() const { return m_offset; }
+    int animationPeriod() const { return m_period; }
+    int animationOffset() const { return m_offset; }
 
     // The tick interval in milliseconds for a slider position: the position cubed. 0 means no ticks.
-    static int TickInterval(int sliderPosition);
+    static int tickInterval(int sliderPosition);
 
 private:
     int m_period = 0;

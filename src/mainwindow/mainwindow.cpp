@@ -18,6 +18,7 @@
 #include "textfit.h"
 #include "texts.h"
 #include "tldlist.h"
+#include "wording.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -58,39 +59,53 @@ struct TldEntry
 
 // The top-level domains in the order they are added; the list sorts them.
 constexpr std::array<TldEntry, 17> kTlds{{
-    {".com", true},  {".net", true},    {".org", true},    {".ag", false},     {".at", false},  {".be", false},
-    {".cc", false},  {".ch", false},    {".li", false},    {".tv", false},     {".co.uk", false}, {".me.uk", false},
-    {".org.uk", false}, {".ws", false}, {".biz", false},   {".info", false},   {".de", true},
+    {".com", true},
+    {".net", true},
+    {".org", true},
+    {".ag", false},
+    {".at", false},
+    {".be", false},
+    {".cc", false},
+    {".ch", false},
+    {".li", false},
+    {".tv", false},
+    {".co.uk", false},
+    {".me.uk", false},
+    {".org.uk", false},
+    {".ws", false},
+    {".biz", false},
+    {".info", false},
+    {".de", true},
 }};
 
 const QColor kFreeBackground(192, 255, 192);
 const QColor kTakenBackground(255, 192, 192);
 
-QRect Twips(int left, int top, int width, int height)
+QRect twips(int left, int top, int width, int height)
 {
-    return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
+    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
 }
 
-std::unique_ptr<Resolver> SystemResolver(QString *error)
+std::unique_ptr<Resolver> systemResolver(QString *error)
 {
-    return CreateSystemResolver(QString(), error);
+    return createSystemResolver(QString(), error);
 }
 
 } // namespace
 
 Main::Main(ResolverFactory resolverFactory, QWidget *parent)
-    : QWidget(parent), m_resolverFactory(resolverFactory ? std::move(resolverFactory) : SystemResolver)
+    : QWidget(parent), m_resolverFactory(resolverFactory ? std::move(resolverFactory) : systemResolver)
 {
     setObjectName(QStringLiteral("Main"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
-    setWindowIcon(WindowIcon());
+    setFixedSize(twipsToPixels(kClientWidthTwips), twipsToPixels(kClientHeightTwips));
+    setWindowIcon(windowIconPicture());
 
     createControls();
     fitFonts();
     arrangeTabOrder();
-    UpdateSearchControls();
+    updateSearchControls();
 
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(kFilingIntervalMs);
@@ -112,137 +127,154 @@ void Main::createControls()
         box->setGeometry(rect);
         return box;
     };
+    auto button = [this](QWidget *parent, const char *name, const QString &caption, const QRect &rect,
+                         void (Main::*action)()) {
+        auto *made = new QPushButton(caption, parent);
+        made->setObjectName(QLatin1String(name));
+        made->setAutoDefault(false);
+        made->setGeometry(rect);
+        connect(made, &QPushButton::clicked, this, action);
+        return made;
+    };
 
     // The pattern with its fixed prefix, and the two buttons that tick all domains or none.
-    m_frame5 = frame("Frame5", QStringLiteral("Muster für den gesuchten Domain-Namen"), Twips(1920, 60, 6255, 855));
-    m_text1 = new QLineEdit(QStringLiteral("www."), m_frame5);
-    m_text1->setObjectName(QStringLiteral("Text1"));
-    m_text1->setReadOnly(true);
-    QPalette buttonFace = m_text1->palette();
+    m_patternFrame =
+        frame("Frame5", QStringLiteral("Muster für den gesuchten Domain-Namen"), twips(1920, 60, 6255, 855));
+    m_prefix = new QLineEdit(QStringLiteral("www."), m_patternFrame);
+    m_prefix->setObjectName(QStringLiteral("Text1"));
+    m_prefix->setReadOnly(true);
+    QPalette buttonFace = m_prefix->palette();
     buttonFace.setColor(QPalette::Base, buttonFace.color(QPalette::Button));
-    m_text1->setPalette(buttonFace);
+    m_prefix->setPalette(buttonFace);
     // The designed box reaches one pixel into the pattern field; it ends where the field begins.
-    QRect prefixRect = Twips(120, 300, 555, 315);
-    prefixRect.setRight(TwipsToPixels(660) - 1);
-    m_text1->setGeometry(prefixRect);
+    QRect prefixRect = twips(120, 300, 555, 315);
+    prefixRect.setRight(twipsToPixels(660) - 1);
+    m_prefix->setGeometry(prefixRect);
 
-    m_pattern = new QLineEdit(QStringLiteral("micros?ft"), m_frame5);
+    m_pattern = new QLineEdit(QStringLiteral("micros?ft"), m_patternFrame);
     m_pattern->setObjectName(QStringLiteral("TBFixText"));
     m_pattern->setMaxLength(64);
     // The designed box reaches one pixel under the domain list; it ends where the list begins.
-    QRect patternRect = Twips(660, 300, 3375, 315);
+    QRect patternRect = twips(660, 300, 3375, 315);
     patternRect.setWidth(patternRect.width() - 1);
     m_pattern->setGeometry(patternRect);
     auto *filter = new PatternFilter(this);
     m_pattern->installEventFilter(filter);
     connect(filter, &PatternFilter::startRequested, this, [this] {
-        if (!m_runState.SearchActive)
-            RunSearch();
+        if (!searchActive())
+            runSearch();
     });
 
-    const std::array<QString, 6> captions{QStringLiteral("&Suche beginnen"), QStringLiteral("&Ende"),
-                                          QStringLiteral("&Info"),           QStringLiteral("&Hilfe"),
-                                          QStringLiteral("&Alle"),           QStringLiteral("&Keine")};
-    const std::array<QRect, 6> buttonRects{Twips(5820, 4680, 2355, 435), Twips(4440, 4680, 1215, 435),
-                                           Twips(1920, 4680, 1215, 435), Twips(3180, 4680, 1215, 435),
-                                           Twips(5100, 300, 495, 315),   Twips(5640, 300, 495, 315)};
-    for (int i = 0; i < 6; ++i) {
-        auto *button = new QPushButton(captions.at(std::size_t(i)), i >= 4 ? static_cast<QWidget *>(m_frame5) : this);
-        button->setObjectName(QStringLiteral("Command1_%1").arg(i));
-        button->setAutoDefault(false);
-        button->setGeometry(buttonRects.at(std::size_t(i)));
-        connect(button, &QPushButton::clicked, this, [this, i] { onCommand(i); });
-        m_commands.at(std::size_t(i)) = button;
-    }
+    m_startButton = button(this, "Command1_0", QStringLiteral("&Suche beginnen"), twips(5820, 4680, 2355, 435),
+                           &Main::startOrStopSearch);
+    m_endButton = button(this, "Command1_1", QStringLiteral("&Ende"), twips(4440, 4680, 1215, 435), &Main::closeWindow);
+    m_infoButton = button(this, "Command1_2", QStringLiteral("&Info"), twips(1920, 4680, 1215, 435), &Main::showAbout);
+    m_helpButton = button(this, "Command1_3", QStringLiteral("&Hilfe"), twips(3180, 4680, 1215, 435), &Main::showHelp);
+    m_allButton =
+        button(m_patternFrame, "Command1_4", QStringLiteral("&Alle"), twips(5100, 300, 495, 315), &Main::selectAllTlds);
+    m_noneButton =
+        button(m_patternFrame, "Command1_5", QStringLiteral("&Keine"), twips(5640, 300, 495, 315), &Main::selectNoTlds);
 
     // What a "?" may become.
-    m_frame4 = frame("Frame4", QStringLiteral("Fragezeichen (?) im zu prüfenden Namen sollen ersetzt werden durch"),
-                     Twips(1920, 1080, 6255, 915));
-    const std::array<QString, 3> classes{QStringLiteral("Buchstaben (a - z)"), QStringLiteral("Zahlen (0 - 9)"),
-                                         QStringLiteral("Bindestrich ( - )")};
-    for (int i = 0; i < 3; ++i) {
-        auto *box = new QCheckBox(classes.at(std::size_t(i)), m_frame4);
-        box->setObjectName(QStringLiteral("NameElementChk_%1").arg(i));
-        box->setGeometry(Twips(120 + 2100 * i, 360, 1815, 315));
-        box->setChecked(i == 0);
-        m_nameElements.at(std::size_t(i)) = box;
-    }
+    m_classFrame = frame("Frame4", QStringLiteral("Fragezeichen (?) im zu prüfenden Namen sollen ersetzt werden durch"),
+                         twips(1920, 1080, 6255, 915));
+    auto classBox = [this](const char *name, const QString &caption, int left, bool ticked) {
+        auto *box = new QCheckBox(caption, m_classFrame);
+        box->setObjectName(QLatin1String(name));
+        box->setGeometry(twips(left, 360, 1815, 315));
+        box->setChecked(ticked);
+        return box;
+    };
+    m_letters = classBox("NameElementChk_0", QStringLiteral("Buchstaben (a - z)"), 120, true);
+    m_digits = classBox("NameElementChk_1", QStringLiteral("Zahlen (0 - 9)"), 2220, false);
+    m_hyphen = classBox("NameElementChk_2", QStringLiteral("Bindestrich ( - )"), 4320, false);
 
     // The results: free names left, taken or invalid ones right.
-    m_frame1 = frame("Frame1", QStringLiteral("Ergebnisse (Einträge klicken für Optionen)"), Twips(1920, 2160, 6255, 2355));
-    const std::array<QString, 2> labelTexts{QStringLiteral("Belegte oder ungültige Namen:"),
-                                            QStringLiteral("Noch freie Domain-Namen:")};
-    const std::array<QRect, 2> labelRects{Twips(3180, 300, 2190, 195), Twips(120, 300, 1920, 195)};
-    const std::array<QRect, 2> listRects{Twips(3180, 540, 2955, 1680), Twips(120, 540, 2955, 1665)};
-    const std::array<QColor, 2> backgrounds{kTakenBackground, kFreeBackground};
-    for (int i = 0; i < 2; ++i) {
-        auto *label = new QLabel(labelTexts.at(std::size_t(i)), m_frame1);
-        label->setObjectName(QStringLiteral("Label2_%1").arg(i));
+    m_resultFrame =
+        frame("Frame1", QStringLiteral("Ergebnisse (Einträge klicken für Optionen)"), twips(1920, 2160, 6255, 2355));
+    struct ListDesign
+    {
+        ResultList list;
+        QString label;
+        QRect labelRect;
+        QRect listRect;
+        QColor background;
+    };
+    const std::array<ListDesign, 2> designs{{
+        {FreeList, QStringLiteral("Noch freie Domain-Namen:"), twips(120, 300, 1920, 195), twips(120, 540, 2955, 1665),
+         kFreeBackground},
+        {TakenList, QStringLiteral("Belegte oder ungültige Namen:"), twips(3180, 300, 2190, 195),
+         twips(3180, 540, 2955, 1680), kTakenBackground},
+    }};
+    for (const ListDesign &design : designs) {
+        const auto index = std::size_t(design.list);
+        auto *label = new QLabel(design.label, m_resultFrame);
+        label->setObjectName(QStringLiteral("Label2_%1").arg(int(design.list)));
         // The label grows upwards to the height of a line of text; it keeps its bottom edge above the list.
-        QRect rect = labelRects.at(std::size_t(i));
-        rect.setTop(listRects.at(std::size_t(i)).top() - 17);
-        rect.setBottom(listRects.at(std::size_t(i)).top() - 1);
+        QRect rect = design.labelRect;
+        rect.setTop(design.listRect.top() - 17);
+        rect.setBottom(design.listRect.top() - 1);
         label->setGeometry(rect);
-        m_labels.at(std::size_t(i)) = label;
+        m_listLabels.at(index) = label;
 
-        m_models.at(std::size_t(i)) = new ResultListModel(this);
-        auto *view = new ResultListView(i, backgrounds.at(std::size_t(i)), m_frame1);
-        view->setModel(m_models.at(std::size_t(i)));
-        view->setGeometry(listRects.at(std::size_t(i)));
-        connect(view, &ResultListView::entryClicked, this, &Main::onResultClicked);
-        m_lists.at(std::size_t(i)) = view;
+        m_models.at(index) = new ResultListModel(this);
+        auto *view = new ResultListView(design.list, design.background, m_resultFrame);
+        view->setModel(m_models.at(index));
+        view->setGeometry(design.listRect);
+        connect(view, &ResultListView::entryActivated, this, &Main::openResultMenu);
+        m_lists.at(index) = view;
     }
-    m_resultMenu = new ResultMenu(this, {m_models[0], m_models[1]});
+    m_resultMenu = new ResultMenu(this, {m_models[TakenList], m_models[FreeList]});
 
-    m_frame7 = frame("Frame7", QStringLiteral("Zen"), Twips(60, 60, 1755, 4455));
-    createAnimation(m_frame7);
+    m_zenFrame = frame("Frame7", QStringLiteral("Zen"), twips(60, 60, 1755, 4455));
+    createAnimation(m_zenFrame);
 
-    m_progress = new QProgressBar(m_frame7);
+    m_progress = new QProgressBar(m_zenFrame);
     m_progress->setObjectName(QStringLiteral("pbar"));
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
-    m_progress->setGeometry(Twips(120, 4140, 1515, 135));
+    m_progress->setGeometry(twips(120, 4140, 1515, 135));
 
     m_banner = new QLabel(this);
     m_banner->setObjectName(QStringLiteral("Image1"));
-    m_banner->setPixmap(BannerPicture());
+    m_banner->setPixmap(bannerPicture());
     m_banner->setScaledContents(true);
-    m_banner->setGeometry(Twips(60, 4680, 1755, 435));
+    m_banner->setGeometry(twips(60, 4680, 1755, 435));
     m_banner->setToolTip(
         QStringLiteral("Klicken Sie hier, um noch mehr interessante Quarkwerk-Programme kennenzulernen ..."));
-    m_banner->setCursor(MakerSiteCursor());
+    m_banner->setCursor(makerSiteCursor());
     m_banner->installEventFilter(this);
 
     m_statusBar = new StatusBar(this);
-    m_statusBar->setGeometry(0, height() - TwipsToPixels(kStatusBarHeightTwips), width(),
-                             TwipsToPixels(kStatusBarHeightTwips));
-    m_statusBar->setPanelText(1, QStringLiteral("Keine Treffer"));
+    m_statusBar->setGeometry(0, height() - twipsToPixels(kStatusBarHeightTwips), width(),
+                             twipsToPixels(kStatusBarHeightTwips));
+    m_statusBar->setPanelText(StatusBar::HitCount, hitCountText(0));
 
     // Created last and raised: the unfolded list lies over the frames below it.
-    m_tldList = new TldList(this, Twips(5940, 360, 1035, 315).topLeft(), TwipsToPixels(1035));
+    m_tldList = new TldList(this, twips(5940, 360, 1035, 315).topLeft(), twipsToPixels(1035));
     m_tldList->raise();
 }
 
 void Main::createAnimation(QWidget *frame)
 {
-    m_pic = new QWidget(frame);
-    m_pic->setObjectName(QStringLiteral("Pic"));
-    m_pic->setGeometry(Twips(120, 300, 1515, 3315));
-    QPalette black = m_pic->palette();
+    m_viewport = new QWidget(frame);
+    m_viewport->setObjectName(QStringLiteral("Pic"));
+    m_viewport->setGeometry(twips(120, 300, 1515, 3315));
+    QPalette black = m_viewport->palette();
     black.setColor(QPalette::Window, Qt::black);
-    m_pic->setPalette(black);
-    m_pic->setAutoFillBackground(true);
+    m_viewport->setPalette(black);
+    m_viewport->setAutoFillBackground(true);
 
-    m_wic = new QLabel(m_pic);
-    m_wic->setObjectName(QStringLiteral("Wic"));
-    const QPixmap picture = AnimationPicture();
-    m_wic->setPixmap(picture);
-    m_wic->setGeometry(QRect(QPoint(kWicDesignLeft, 0), picture.isNull() ? kWicDesignSize : picture.size()));
+    m_picture = new QLabel(m_viewport);
+    m_picture->setObjectName(QStringLiteral("Wic"));
+    const QPixmap picture = animationPicture();
+    m_picture->setPixmap(picture);
+    m_picture->setGeometry(QRect(QPoint(kWicDesignLeft, 0), picture.isNull() ? kWicDesignSize : picture.size()));
 
     m_slider = new QSlider(Qt::Horizontal, frame);
     m_slider->setObjectName(QStringLiteral("TickSlider"));
-    m_slider->setGeometry(Twips(120, 3720, 1515, 300));
+    m_slider->setGeometry(twips(120, 3720, 1515, 300));
     m_slider->setRange(1, 13);
     m_slider->setSingleStep(1);
     m_slider->setPageStep(3);
@@ -250,7 +282,7 @@ void Main::createAnimation(QWidget *frame)
     m_slider->setTickInterval(1);
     // Every change counts, the one the start-up makes included.
     connect(m_slider, &QSlider::valueChanged, this,
-            [this](int position) { setTickInterval(Animation::TickInterval(position)); });
+            [this](int position) { setTickInterval(Animation::tickInterval(position)); });
 
     m_tick.setObjectName(QStringLiteral("Tick"));
     m_tick.setParent(this);
@@ -266,37 +298,39 @@ void Main::fitFonts()
     const int flags = Qt::TextShowMnemonic | Qt::TextSingleLine;
     const int indicator = 22; // a check box's indicator and its gap
     QList<CaptionBox> normal;
-    for (const QLabel *label : m_labels)
+    for (const QLabel *label : m_listLabels)
         normal.append({label->text(), label->size(), flags});
-    for (const QCheckBox *box : m_nameElements)
+    for (const QCheckBox *box : {m_letters, m_digits, m_hyphen})
         normal.append({box->text(), box->size() - QSize(indicator, 4), flags});
-    for (int i = 1; i <= 3; ++i)
-        normal.append({m_commands.at(std::size_t(i))->text(), m_commands.at(std::size_t(i))->size() - QSize(8, 6),
-                       flags});
-    normal.append({QStringLiteral("00:00"), QSize(TwipsToPixels(StatusBar::kPanelTwips[2]) - 4, 15), flags});
-    normal.append({QStringLiteral("00.00.0000"), QSize(TwipsToPixels(StatusBar::kPanelTwips[3]) - 4, 15), flags});
+    for (const QPushButton *button : {m_endButton, m_infoButton, m_helpButton})
+        normal.append({button->text(), button->size() - QSize(8, 6), flags});
+    normal.append(
+        {QStringLiteral("00:00"), QSize(twipsToPixels(StatusBar::kPanelTwips[StatusBar::Time]) - 4, 15), flags});
+    normal.append(
+        {QStringLiteral("00.00.0000"), QSize(twipsToPixels(StatusBar::kPanelTwips[StatusBar::Date]) - 4, 15), flags});
     // Every attribute set explicitly, so that nothing passes from a bold frame to its controls.
-    QFont windowFont = FittedFont(font(), normal);
+    QFont windowFont = fittedFont(font(), normal);
     windowFont.setPointSizeF(windowFont.pointSizeF());
     windowFont.setBold(false);
     windowFont.setFamilies({windowFont.family()});
 
     QFont boldFont = windowFont;
     boldFont.setBold(true);
+    const std::array<QGroupBox *, 4> frames{m_patternFrame, m_classFrame, m_resultFrame, m_zenFrame};
     QList<CaptionBox> bold;
-    for (const QGroupBox *box : {m_frame5, m_frame4, m_frame1, m_frame7})
+    for (const QGroupBox *box : frames)
         bold.append({box->title(), QSize(box->width() - 16, 20), flags});
-    bold.append({m_commands[0]->text(), m_commands[0]->size() - QSize(8, 6), flags});
-    const QFont frameFont = FittedFont(boldFont, bold);
+    bold.append({m_startButton->text(), m_startButton->size() - QSize(8, 6), flags});
+    const QFont frameFont = fittedFont(boldFont, bold);
 
     setFont(windowFont);
     // A frame's font would pass to its controls; they keep the window's font.
-    for (QGroupBox *box : {m_frame5, m_frame4, m_frame1, m_frame7}) {
+    for (QGroupBox *box : frames) {
         box->setFont(frameFont);
         for (QWidget *child : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             child->setFont(windowFont);
     }
-    m_commands[0]->setFont(frameFont);
+    m_startButton->setFont(frameFont);
 
     // "&Alle" and "&Keine" are small buttons with a small font.
     QFont small(windowFont);
@@ -304,37 +338,35 @@ void Main::fitFonts()
                        QStringLiteral("Nimbus Sans"), windowFont.family()});
     small.setPointSizeF(6.75);
     QList<CaptionBox> smallCaptions;
-    for (int i = 4; i <= 5; ++i)
-        smallCaptions.append({m_commands.at(std::size_t(i))->text(), m_commands.at(std::size_t(i))->size() - QSize(4, 4),
-                              flags});
-    small = FittedFont(small, smallCaptions);
-    m_commands[4]->setFont(small);
-    m_commands[5]->setFont(small);
+    for (const QPushButton *button : {m_allButton, m_noneButton})
+        smallCaptions.append({button->text(), button->size() - QSize(4, 4), flags});
+    small = fittedFont(small, smallCaptions);
+    m_allButton->setFont(small);
+    m_noneButton->setFont(small);
 }
 
 void Main::arrangeTabOrder()
 {
-    const QList<QWidget *> order{m_pattern,          m_tldList,          m_commands[4],     m_commands[5],
-                                 m_nameElements[0], m_nameElements[1], m_nameElements[2], m_lists[1],
-                                 m_lists[0],         m_commands[2],      m_commands[3],     m_commands[1],
-                                 m_commands[0],      m_slider,           m_text1};
+    const QList<QWidget *> order{m_pattern,    m_tldList,   m_allButton,       m_noneButton,       m_letters,
+                                 m_digits,     m_hyphen,    m_lists[FreeList], m_lists[TakenList], m_infoButton,
+                                 m_helpButton, m_endButton, m_startButton,     m_slider,           m_prefix};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
-void Main::Load()
+void Main::load()
 {
     setWindowTitle(kProductName);
 
     // The picture starts at a random point of its cycle.
     QRandomGenerator random(quint32(QTime::currentTime().msecsSinceStartOfDay()));
-    m_animation.Start(m_wic->width(), random.generateDouble());
-    m_wic->move(m_wic->x(), 0);
+    m_animation.start(m_picture->width(), random.generateDouble());
+    m_picture->move(m_picture->x(), 0);
 
     m_slider->setValue(kSliderStartPosition);
 
     for (const TldEntry &tld : kTlds) {
-        const int index = m_tldList->AddTld(QString::fromUtf8(tld.text));
+        const int index = m_tldList->addTld(QString::fromUtf8(tld.text));
         if (tld.selected)
             m_tldList->setTldSelected(index, true);
     }
@@ -346,60 +378,67 @@ void Main::Load()
 
     ShowFirstRunNotice(ExpandText(kFirstRunNoticeTemplate, {kProductName}), this);
 
-    m_tldList->ExpandTldList();
+    m_tldList->expandTldList();
 }
 
-void Main::onCommand(int index)
+void Main::startOrStopSearch()
 {
-    switch (index) {
-    case 0:
-        if (m_runState.SearchActive)
-            stopSearch();
-        else
-            RunSearch();
-        break;
-    case 1:
-        close();
-        break;
-    case 2:
-        InfoFormFreeware::showInstance();
-        break;
-    case 3:
-        ShowHelp(QString(), false);
-        break;
-    case 4:
-    case 5:
-        m_tldList->SetAllTldsSelected(index == 4);
-        m_tldList->ExpandTldList();
-        break;
-    default:
-        break;
-    }
+    if (searchActive())
+        stopSearch();
+    else
+        runSearch();
 }
 
-void Main::RunSearch()
+void Main::closeWindow()
 {
-    m_runState.BeginSearch();
-    UpdateSearchControls();
+    close();
+}
+
+void Main::showAbout()
+{
+    InfoFormFreeware::showInstance();
+}
+
+void Main::showHelp()
+{
+    ShowHelp(QString(), false);
+}
+
+void Main::selectAllTlds()
+{
+    m_tldList->setAllTldsSelected(true);
+    m_tldList->expandTldList();
+}
+
+void Main::selectNoTlds()
+{
+    m_tldList->setAllTldsSelected(false);
+    m_tldList->expandTldList();
+}
+
+void Main::runSearch()
+{
+    m_phase = SearchPhase::Checking;
+    updateSearchControls();
 
     m_flushTimer.stop();
     m_pending = {};
-    m_pendingHitText.clear();
+    m_hitCountPending = false;
     for (ResultListModel *model : m_models)
         model->clear();
-    m_statusBar->setPanelText(1, QStringLiteral("Keine Treffer"));
+    m_statusBar->setPanelText(StatusBar::HitCount, hitCountText(0));
 
     SearchRequest request;
-    request.pattern = NormalizePattern(m_pattern->text());
-    request.useLetters = m_nameElements[0]->isChecked();
-    request.useDigits = m_nameElements[1]->isChecked();
-    request.useHyphen = m_nameElements[2]->isChecked();
-    request.tlds = m_tldList->SelectedTlds();
+    request.pattern = normalizePattern(m_pattern->text());
+    request.useLetters = m_letters->isChecked();
+    request.useDigits = m_digits->isChecked();
+    request.useHyphen = m_hyphen->isChecked();
+    request.tlds = m_tldList->selectedTlds();
 
-    const ValidationCode code = ValidateRequest(request);
+    const ValidationCode code = validateRequest(request);
     if (code != Valid) {
-        ShowMessage(RefusalIsError(code) ? MessageIcon::Error : MessageIcon::Information,
-                    RefusalMessage(request, code));
+        ShowMessage(refusalIsError(code) ? MessageIcon::Error : MessageIcon::Information,
+                    refusalMessage(request, code));
         endSearch();
         return;
     }
@@ -415,61 +454,70 @@ void Main::RunSearch()
         return;
     }
 
+    m_phase = SearchPhase::Running;
     m_resolver = std::move(resolver);
     m_run = std::make_unique<SearchRun>(request, m_resolver.get(), SearchRun::kDefaultJobs);
     SearchRun *run = m_run.get();
-    connect(run, &SearchRun::entryFiled, this, &Main::onEntryFiled);
-    connect(run, &SearchRun::statusText, this, [this](const QString &text) { m_statusBar->setPanelText(2, text); });
+    m_progressRange = run->charSetSize();
+    if (m_progressRange > 0)
+        m_progress->setRange(0, m_progressRange);
+    connect(run, &SearchRun::hostFiled, this, &Main::onHostFiled);
+    connect(run, &SearchRun::lookupStarted, this, [this](const QString &name, int attempt) {
+        m_statusBar->setPanelText(StatusBar::Activity, lookupStatusText(name, attempt));
+    });
+    connect(run, &SearchRun::wildcardDomainFound, this,
+            [this](const QString &domain) { m_statusBar->setPanelText(StatusBar::Activity, wildcardNotice(domain)); });
     // Queued, so that the modal box never holds up the run inside its signal.
     connect(
-        run, &SearchRun::warning, this, [](const QString &text) { ShowMessage(MessageIcon::Warning, text); },
+        run, &SearchRun::inventedAnswersFound, this, [] { ShowMessage(MessageIcon::Warning, redirectionWarning()); },
         Qt::QueuedConnection);
-    connect(run, &SearchRun::hitCountText, this, [this](const QString &text) {
-        // Shown together with the entries it counts.
-        m_pendingHitText = text;
-        scheduleFlush();
-    });
-    connect(run, &SearchRun::progressRange, m_progress, &QProgressBar::setRange);
-    connect(run, &SearchRun::progressValue, m_progress, &QProgressBar::setValue);
+    connect(run, &SearchRun::progressChanged, this, &Main::onProgress);
     connect(run, &SearchRun::finished, this, &Main::onRunFinished);
     // The run may finish inside start() when it has nothing to look up.
     run->start();
 }
 
-void Main::UpdateSearchControls()
+void Main::updateSearchControls()
 {
-    const bool active = m_runState.SearchActive;
-    m_commands[0]->setText(active ? QStringLiteral("&Stop") : QStringLiteral("&Suche beginnen"));
-    for (int i = 1; i < 6; ++i)
-        m_commands.at(std::size_t(i))->setEnabled(!active);
-    for (QCheckBox *box : m_nameElements)
-        box->setEnabled(!active);
-    m_pattern->setEnabled(!active);
-    m_tldList->setEnabled(!active);
+    const bool active = searchActive();
+    m_startButton->setText(active ? QStringLiteral("&Stop") : QStringLiteral("&Suche beginnen"));
+    for (QWidget *input :
+         std::initializer_list<QWidget *>{m_endButton, m_infoButton, m_helpButton, m_allButton, m_noneButton, m_letters,
+                                          m_digits, m_hyphen, m_pattern, m_tldList})
+        input->setEnabled(!active);
 }
 
 void Main::stopSearch()
 {
-    m_statusBar->setPanelText(2, QStringLiteral("OK, Abbruch wird vorbereitet ..."));
-    m_runState.RequestStop();
+    m_statusBar->setPanelText(StatusBar::Activity, stopPendingText());
     if (m_run)
         m_run->requestStop();
 }
 
 void Main::endSearch()
 {
-    m_runState.EndSearch();
-    UpdateSearchControls();
+    m_phase = SearchPhase::Idle;
+    updateSearchControls();
     if (m_closePending) {
         m_closePending = false;
         close();
     }
 }
 
-void Main::onEntryFiled(int list, const QString &entry)
+void Main::onHostFiled(const Verdict &verdict)
 {
-    m_pending.at(std::size_t(list)).append(entry);
+    m_pending.at(std::size_t(verdict.list())).append(entryText(verdict));
+    if (verdict.list() == FreeList)
+        m_hitCountPending = true;
     scheduleFlush();
+}
+
+void Main::onProgress(qint64 done, qint64 total)
+{
+    // The bar stands for the slowest wheel of the pattern: its position as the candidate starts, 1 to the range.
+    if (m_progressRange <= 0 || total <= 0)
+        return;
+    m_progress->setValue(int(__int128(done) * m_progressRange / total) + 1);
 }
 
 void Main::scheduleFlush()
@@ -481,25 +529,26 @@ void Main::scheduleFlush()
 void Main::flushEntries()
 {
     m_flushTimer.stop();
-    for (int i = 0; i < 2; ++i) {
-        QStringList &batch = m_pending.at(std::size_t(i));
+    for (std::size_t list = 0; list < m_pending.size(); ++list) {
+        QStringList &batch = m_pending.at(list);
         if (batch.isEmpty())
             continue;
-        m_resultListBusy = true;
-        m_models.at(std::size_t(i))->append(batch);
-        m_lists.at(std::size_t(i))->selectLast();
-        m_resultListBusy = false;
+        m_models.at(list)->append(batch);
+        m_lists.at(list)->selectLast();
         batch.clear();
     }
-    if (!m_pendingHitText.isEmpty()) {
-        m_statusBar->setPanelText(1, m_pendingHitText);
-        m_pendingHitText.clear();
+    // The count appears together with the entries it counts.
+    if (m_hitCountPending && m_run) {
+        m_statusBar->setPanelText(StatusBar::HitCount, hitCountText(m_run->hitCount()));
+        m_hitCountPending = false;
     }
 }
 
-void Main::onRunFinished()
+void Main::onRunFinished(SearchOutcome outcome)
 {
     flushEntries();
+    m_statusBar->setPanelText(StatusBar::Activity, endText(outcome));
+    m_progress->setValue(0);
     // The run is still sending this signal: both go when control is back in the event loop, the run first. Nothing
     // it sends after its end reaches the window: a run stopped from inside one of its own signals may still be on
     // its way out of a step that would end it once more.
@@ -510,17 +559,15 @@ void Main::onRunFinished()
     endSearch();
 }
 
-void Main::onResultClicked(int list, int row)
+void Main::openResultMenu(int list, int row)
 {
-    if (m_resultListBusy)
-        return;
-    m_resultMenu->Prepare(list, m_models.at(std::size_t(list))->entry(row));
-    m_resultMenu->Popup(QCursor::pos());
+    m_resultMenu->prepare(list, m_models.at(std::size_t(list))->entry(row));
+    m_resultMenu->popup(QCursor::pos());
 }
 
 void Main::scrollAnimation()
 {
-    m_wic->move(m_animation.ScrollAnimation(), m_wic->y());
+    m_picture->move(m_animation.scrollAnimation(), m_picture->y());
 }
 
 void Main::setTickInterval(int milliseconds)
@@ -537,11 +584,11 @@ void Main::setTickInterval(int milliseconds)
 
 void Main::closeEvent(QCloseEvent *event)
 {
-    if (m_runState.SearchActive) {
+    if (searchActive()) {
         if (m_run)
             stopSearch();
-        if (m_runState.SearchActive) {
-            // Closes as soon as the search has ended.
+        if (searchActive()) {
+            // Closes as soon as the search has ended (a refusal or warning message is still open).
             m_closePending = true;
             event->ignore();
             return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "animation.h"
-#include "runstate.h"
+#include "verdict.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -28,7 +28,7 @@ class TldList;
 
 // The program's main window: the pattern, the top-level domains and the replacement classes of a search, the two
 // result lists with their menu, the drifting picture with its speed slider, the six command buttons and the status
-// bar. A search runs on the event loop: the window starts it, shows what it files and stays responsive meanwhile.
+// bar. A search runs on the event loop: the window starts it, words what it reports and stays responsive meanwhile.
 class Main final : public QWidget
 {
     Q_OBJECT
@@ -38,21 +38,29 @@ public:
     // Makes the resolver for each search; nullptr and a message in *error when that is impossible.
     using ResolverFactory = std::function<std::unique_ptr<Resolver>(QString *error)>;
 
+    // Where a search stands. Checking covers the request checks, the refusal message included; from Checking on the
+    // inputs are locked and the start button reads "&Stop".
+    enum class SearchPhase
+    {
+        Idle,
+        Checking,
+        Running,
+    };
+
     // An empty factory uses the system's resolver (or DOMFALKE_DNS_SERVER).
     explicit Main(ResolverFactory resolverFactory = {}, QWidget *parent = nullptr);
     ~Main() override;
 
     // The start-up sequence: caption, animation, slider, domain list, show, first-run notice, list unfolded.
-    void Load();
+    void load();
 
     // Starts a search with the window's current inputs, or refuses them with a message; returns at once.
-    void RunSearch();
-    // Applies SearchActive to the captions and enabled states of the inputs.
-    void UpdateSearchControls();
+    void runSearch();
+    // Applies the search phase to the captions and enabled states of the inputs.
+    void updateSearchControls();
 
-    const RunState &runState() const { return m_runState; }
-    // True while the window itself appends a filed entry to a result list and selects it.
-    bool ResultListBusy() const { return m_resultListBusy; }
+    SearchPhase searchPhase() const { return m_phase; }
+    bool searchActive() const { return m_phase != SearchPhase::Idle; }
     const Animation &animation() const { return m_animation; }
     const ResultMenu &resultMenu() const { return *m_resultMenu; }
 
@@ -66,37 +74,52 @@ private:
     void fitFonts();
     void arrangeTabOrder();
 
-    void onCommand(int index);
+    // The buttons.
+    void startOrStopSearch();
+    void closeWindow();
+    void showAbout();
+    void showHelp();
+    void selectAllTlds();
+    void selectNoTlds();
+
     void stopSearch();
     void endSearch();
-    void onEntryFiled(int list, const QString &entry);
+    void onHostFiled(const Verdict &verdict);
+    void onProgress(qint64 done, qint64 total);
+    void onRunFinished(SearchOutcome outcome);
     void scheduleFlush();
     void flushEntries();
-    void onRunFinished();
-    void onResultClicked(int list, int row);
+    void openResultMenu(int list, int row);
     void scrollAnimation();
     void setTickInterval(int milliseconds);
 
     ResolverFactory m_resolverFactory;
-    RunState m_runState;
-    bool m_resultListBusy = false;
+    SearchPhase m_phase = SearchPhase::Idle;
     bool m_closePending = false;
 
-    QGroupBox *m_frame5 = nullptr;
-    QGroupBox *m_frame4 = nullptr;
-    QGroupBox *m_frame1 = nullptr;
-    QGroupBox *m_frame7 = nullptr;
-    QLineEdit *m_text1 = nullptr;
+    QGroupBox *m_patternFrame = nullptr;
+    QGroupBox *m_classFrame = nullptr;
+    QGroupBox *m_resultFrame = nullptr;
+    QGroupBox *m_zenFrame = nullptr;
+    QLineEdit *m_prefix = nullptr;
     QLineEdit *m_pattern = nullptr;
     TldList *m_tldList = nullptr;
-    std::array<QPushButton *, 6> m_commands{};
-    std::array<QCheckBox *, 3> m_nameElements{};
-    std::array<QLabel *, 2> m_labels{};
+    QPushButton *m_startButton = nullptr;
+    QPushButton *m_endButton = nullptr;
+    QPushButton *m_infoButton = nullptr;
+    QPushButton *m_helpButton = nullptr;
+    QPushButton *m_allButton = nullptr;
+    QPushButton *m_noneButton = nullptr;
+    QCheckBox *m_letters = nullptr;
+    QCheckBox *m_digits = nullptr;
+    QCheckBox *m_hyphen = nullptr;
+    // Indexed by ResultList: TakenList, FreeList.
+    std::array<QLabel *, 2> m_listLabels{};
     std::array<ResultListModel *, 2> m_models{};
     std::array<ResultListView *, 2> m_lists{};
     ResultMenu *m_resultMenu = nullptr;
-    QWidget *m_pic = nullptr;
-    QLabel *m_wic = nullptr;
+    QWidget *m_viewport = nullptr;
+    QLabel *m_picture = nullptr;
     QSlider *m_slider = nullptr;
     QProgressBar *m_progress = nullptr;
     QLabel *m_banner = nullptr;
@@ -108,8 +131,10 @@ private:
     // Declared before the run: a run must never outlive its resolver.
     std::unique_ptr<Resolver> m_resolver;
     std::unique_ptr<SearchRun> m_run;
-    // Entries filed but not yet shown, per list, and the hit count that goes with them.
+    // The progress bar's range while the run's pattern holds "?"; 0 otherwise.
+    int m_progressRange = 0;
+    // Entries filed but not yet shown, per list, and whether the hit count changed with them.
     std::array<QStringList, 2> m_pending;
-    QString m_pendingHitText;
+    bool m_hitCountPending = false;
     QTimer m_flushTimer;
 };

@@ -1,35 +1,23 @@
 #include "patternfilter.h"
 
 #include "messagebox.h"
+#include "searchrequest.h"
+#include "wording.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
 namespace {
 
-bool IsAcceptedCharacter(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
-           c == u'\b' || c == u'?';
-}
-
 // The first character of text (a whole code point) that the field refuses, or empty.
-QString FirstRefused(const QString &text)
+QString firstRefused(const QString &text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (IsAcceptedCharacter(ch.unicode()))
-            continue;
-        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            return text.mid(i, 2);
-        return QString(ch);
-    }
-    return {};
+    return firstForbiddenCharacter(text, PatternText::Typed);
 }
 
 } // namespace
 
-PatternKey ClassifyPatternKey(const QString &text)
+PatternKey classifyPatternKey(const QString &text)
 {
     if (text.isEmpty())
         return PatternKey::PassThrough;
@@ -37,16 +25,11 @@ PatternKey ClassifyPatternKey(const QString &text)
         return PatternKey::StartSearch;
     if (text == QLatin1String("\n"))
         return PatternKey::Drop;
-    if (FirstRefused(text).isEmpty())
+    if (firstRefused(text).isEmpty())
         return PatternKey::Accept;
     if (text.size() == 1 && (text.at(0).unicode() < 0x20 || text.at(0).unicode() == 0x7f))
         return PatternKey::PassThrough;
     return PatternKey::Refuse;
-}
-
-QString ForbiddenCharacterMessage(const QString &character)
-{
-    return QStringLiteral("Das Zeichen '") + character + QStringLiteral("' ist in Domainnamen nicht erlaubt.");
 }
 
 PatternFilter::PatternFilter(QObject *parent) : QObject(parent) {}
@@ -64,8 +47,8 @@ bool PatternFilter::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::InputMethod) {
         // Composed characters (dead keys, input methods) arrive here instead of as key presses.
         const QString commit = static_cast<QInputMethodEvent *>(event)->commitString();
-        if (!commit.isEmpty() && ClassifyPatternKey(commit) == PatternKey::Refuse) {
-            ShowMessage(MessageIcon::Error, ForbiddenCharacterMessage(FirstRefused(commit)));
+        if (!commit.isEmpty() && classifyPatternKey(commit) == PatternKey::Refuse) {
+            ShowMessage(MessageIcon::Error, forbiddenCharacterMessage(firstRefused(commit)));
             return true;
         }
     }
@@ -74,7 +57,7 @@ bool PatternFilter::eventFilter(QObject *watched, QEvent *event)
 
 bool PatternFilter::filterText(const QString &text)
 {
-    switch (ClassifyPatternKey(text)) {
+    switch (classifyPatternKey(text)) {
     case PatternKey::Accept:
     case PatternKey::PassThrough:
         return false;
@@ -84,7 +67,7 @@ bool PatternFilter::filterText(const QString &text)
     case PatternKey::Drop:
         return true;
     case PatternKey::Refuse:
-        ShowMessage(MessageIcon::Error, ForbiddenCharacterMessage(FirstRefused(text)));
+        ShowMessage(MessageIcon::Error, forbiddenCharacterMessage(firstRefused(text)));
         return true;
     }
     return false;

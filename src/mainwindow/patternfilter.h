@@ -4,7 +4,8 @@
 #include <QString>
 
 // What the pattern field does with the text one key stroke produces.
-enum class PatternKey {
+enum class PatternKey
+{
     Accept,      // a-z, A-Z, 0-9, "-", "?", Backspace: the field handles it as usual
     StartSearch, // Enter (carriage return): swallowed, the search starts
     Drop,        // Ctrl+Enter (line feed): swallowed silently
@@ -12,10 +13,7 @@ enum class PatternKey {
     PassThrough, // no character, or another control character: the field's own keys and shortcuts
 };
 
-PatternKey ClassifyPatternKey(const QString &text);
-
-// The message that refuses a typed character (plain concatenation, no placeholders).
-QString ForbiddenCharacterMessage(const QString &character);
+PatternKey classifyPatternKey(const QString &text);
 
 // Filter on the pattern field: every character typed into it passes here before the field sees it. Keys that
 // produce no printable character (arrows, Delete, Tab, Ctrl+C/V/X/Z/A) pass to the field unchanged, so its editing

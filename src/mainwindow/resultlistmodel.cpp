@@ -10,7 +10,7 @@ constexpr quint64 kOffsetMask = (quint64(1) << kOffsetBits) - 1;
 // A block holds entries up to this many bytes; an entry longer than a block gets one of its own.
 constexpr qsizetype kBlockBytes = qsizetype(1) << kOffsetBits;
 
-quint64 Ref(std::size_t block, qsizetype offset, qsizetype length)
+quint64 ref(std::size_t block, qsizetype offset, qsizetype length)
 {
     return (quint64(block) << (kOffsetBits + kLengthBits)) | (quint64(offset) << kLengthBits) | quint64(length);
 }
@@ -67,7 +67,7 @@ void ResultListModel::append(const QStringList &entries)
             m_blocks.back().reserve(qMax(kBlockBytes, utf8.size()));
         }
         QByteArray &block = m_blocks.back();
-        m_refs.push_back(Ref(m_blocks.size() - 1, block.size(), utf8.size()));
+        m_refs.push_back(ref(m_blocks.size() - 1, block.size(), utf8.size()));
         block.append(utf8);
     }
     endInsertRows();

@@ -2,12 +2,13 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
-ResultListView::ResultListView(int index, const QColor &background, QWidget *parent)
-    : QTableView(parent), m_index(index)
+ResultListView::ResultListView(ResultList list, const QColor &background, QWidget *parent)
+    : QTableView(parent), m_list(list)
 {
-    setObjectName(QStringLiteral("NameList_%1").arg(index));
+    setObjectName(QStringLiteral("NameList_%1").arg(int(list)));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -52,19 +53,20 @@ void ResultListView::updateRowHeight()
     verticalHeader()->setDefaultSectionSize(height);
 }
 
-void ResultListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+void ResultListView::keyPressEvent(QKeyEvent *event)
 {
-    QTableView::currentChanged(current, previous);
-    if (current.isValid())
-        emit entryClicked(m_index, current.row());
+    const QModelIndex before = currentIndex();
+    QTableView::keyPressEvent(event);
+    // Every step of the selection with the keyboard picks an entry.
+    if (currentIndex().isValid() && currentIndex() != before)
+        emit entryActivated(m_list, currentIndex().row());
 }
 
 void ResultListView::mousePressEvent(QMouseEvent *event)
 {
-    const QModelIndex before = currentIndex();
     QTableView::mousePressEvent(event);
-    // A press on the entry that is already current changes nothing, yet the user asked for the menu.
+    // A press on an entry picks it, the one that was already current included.
     const QModelIndex at = indexAt(event->position().toPoint());
-    if (at.isValid() && at == before && at == currentIndex())
-        emit entryClicked(m_index, at.row());
+    if (at.isValid() && at == currentIndex())
+        emit entryActivated(m_list, at.row());
 }

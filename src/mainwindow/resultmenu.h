@@ -11,7 +11,7 @@ class QWidget;
 class ResultListModel;
 
 // The link that asks the maker's order script about a free name once more.
-QString OrderLink(const QString &entry);
+QString orderLink(const QString &entry);
 
 // The pop-up menu of the result lists, "pummain". Preparing it (captions for the list, the entry it acts on) is
 // separate from showing it, so that its commands can be triggered without an open menu.
@@ -21,28 +21,31 @@ class ResultMenu final : public QObject
     Q_DISABLE_COPY_MOVE(ResultMenu)
 
 public:
-    // The models are indexed by list: 0 taken, 1 free.
+    // The models are indexed by list: TakenList, FreeList.
     ResultMenu(QWidget *window, std::array<const ResultListModel *, 2> lists);
     ~ResultMenu() override;
 
     QMenu *menu() const { return m_menu; }
-    QAction *item(int k) const { return m_items.at(std::size_t(k)); }
 
-    // LastResultList := list; the captions for that list; entry is what the first command acts on.
-    void Prepare(int list, const QString &entry);
+    // The list the menu acts on; the captions for that list; entry is what the first command acts on.
+    void prepare(int list, const QString &entry);
     // Opens the menu at a global position and returns at once; the chosen item runs its command later.
-    void Popup(const QPoint &globalPos);
+    void popup(const QPoint &globalPos);
 
-    int LastResultList() const { return m_lastResultList; }
+    int lastResultList() const { return m_lastResultList; }
 
     // Puts every entry of the list on the clipboard, each followed by carriage return and line feed.
-    void CopyListToClipboard(int list);
+    void copyListToClipboard(int list);
 
 private:
-    void onItem(int k);
+    // The first item: a free name goes to the maker's order page, a taken one opens its site.
+    void openInBrowser();
+    void copyList();
 
     QMenu *m_menu;
-    std::array<QAction *, 4> m_items{};
+    QAction *m_openAction;
+    QAction *m_copyAction;
+    QAction *m_cancelAction;
     std::array<const ResultListModel *, 2> m_lists;
     int m_lastResultList = 0;
     QString m_entry;

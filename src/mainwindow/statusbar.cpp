@@ -14,14 +14,14 @@ StatusBar::StatusBar(QWidget *parent) : QFrame(parent)
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setContentsMargins(1, 0, 1, 0);
         panel->setTextFormat(Qt::PlainText);
-        const int width = TwipsToPixels(kPanelTwips.at(i));
+        const int width = twipsToPixels(kPanelTwips.at(i));
         panel->setGeometry(left, 0, width, 0);
         left += width;
         m_panels.at(i) = panel;
     }
     // Time and date are short: centred, they keep clear of the panel edges.
-    m_panels[2]->setAlignment(Qt::AlignCenter);
-    m_panels[3]->setAlignment(Qt::AlignCenter);
+    m_panels[Time]->setAlignment(Qt::AlignCenter);
+    m_panels[Date]->setAlignment(Qt::AlignCenter);
 
     m_clock.setInterval(1000);
     connect(&m_clock, &QTimer::timeout, this, &StatusBar::updateClock);
@@ -29,9 +29,9 @@ StatusBar::StatusBar(QWidget *parent) : QFrame(parent)
     updateClock();
 }
 
-void StatusBar::setPanelText(int panel, const QString &text)
+void StatusBar::setPanelText(Panel panel, const QString &text)
 {
-    QLabel *label = m_panels.at(std::size_t(panel - 1));
+    QLabel *label = m_panels.at(std::size_t(panel));
     if (label->text() == text)
         return;
     label->setText(text);
@@ -45,14 +45,14 @@ void StatusBar::resizeEvent(QResizeEvent *event)
         panel->resize(panel->width(), height());
 }
 
-QString StatusBar::panelText(int panel) const
+QString StatusBar::panelText(Panel panel) const
 {
-    return m_panels.at(std::size_t(panel - 1))->text();
+    return m_panels.at(std::size_t(panel))->text();
 }
 
 void StatusBar::updateClock()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    setPanelText(3, now.toString(QStringLiteral("hh:mm")));
-    setPanelText(4, now.toString(QStringLiteral("dd.MM.yyyy")));
+    setPanelText(Time, now.toString(QStringLiteral("hh:mm")));
+    setPanelText(Date, now.toString(QStringLiteral("dd.MM.yyyy")));
 }

@@ -8,23 +8,31 @@
 class QLabel;
 
 // The status bar along the window's bottom edge, "Sbar": four sunken panels from left to right, the hit count,
-// the current activity, the time and the date (the last two kept current). Panels are numbered from 1.
+// the current activity, the time and the date (the last two kept current).
 class StatusBar final : public QFrame
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StatusBar)
 
 public:
+    enum Panel : int
+    {
+        HitCount,
+        Activity,
+        Time,
+        Date,
+    };
+
     // Panel widths in twips, left to right.
     static constexpr std::array<int, 4> kPanelTwips{1005, 5775, 495, 900};
 
     explicit StatusBar(QWidget *parent = nullptr);
 
-    void setPanelText(int panel, const QString &text);
-    QString panelText(int panel) const;
+    void setPanelText(Panel panel, const QString &text);
+    QString panelText(Panel panel) const;
 
 signals:
-    void panelTextChanged(int panel, const QString &text);
+    void panelTextChanged(StatusBar::Panel panel, const QString &text);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

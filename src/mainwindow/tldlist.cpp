@@ -14,16 +14,16 @@ TldList::TldList(QWidget *parent, const QPoint &topLeft, int width) : QListWidge
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
-    setGeometry(topLeft.x(), topLeft.y(), width, TwipsToPixels(kFoldedHeightTwips));
+    setGeometry(topLeft.x(), topLeft.y(), width, twipsToPixels(kFoldedHeightTwips));
 
     m_timer.setObjectName(QStringLiteral("TldListTimer"));
     m_timer.setParent(this);
     m_timer.setInterval(kTimerIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &TldList::TldCollapseTick);
+    connect(&m_timer, &QTimer::timeout, this, &TldList::tldCollapseTick);
     m_timer.start();
 }
 
-int TldList::AddTld(const QString &tld)
+int TldList::addTld(const QString &tld)
 {
     int index = 0;
     while (index < count() && QString::compare(item(index)->text(), tld, Qt::CaseInsensitive) <= 0)
@@ -47,7 +47,7 @@ void TldList::setTldSelected(int index, bool selected)
         entry->setCheckState(selected ? Qt::Checked : Qt::Unchecked);
 }
 
-QStringList TldList::SelectedTlds() const
+QStringList TldList::selectedTlds() const
 {
     QStringList tlds;
     for (int i = 0; i < count(); ++i) {
@@ -57,7 +57,7 @@ QStringList TldList::SelectedTlds() const
     return tlds;
 }
 
-void TldList::ExpandTldList()
+void TldList::expandTldList()
 {
     m_idleTicks = 0;
     m_timer.start();
@@ -65,7 +65,7 @@ void TldList::ExpandTldList()
     setHeightTwips(count() * kEntryHeightTwips);
 }
 
-void TldList::TldCollapseTick()
+void TldList::tldCollapseTick()
 {
     ++m_idleTicks;
     if (m_idleTicks == kFoldTicks) {
@@ -75,7 +75,7 @@ void TldList::TldCollapseTick()
     }
 }
 
-void TldList::SetAllTldsSelected(bool selected)
+void TldList::setAllTldsSelected(bool selected)
 {
     for (int i = 0; i < count(); ++i)
         setTldSelected(i, selected);
@@ -83,19 +83,19 @@ void TldList::SetAllTldsSelected(bool selected)
 
 void TldList::mouseMoveEvent(QMouseEvent *event)
 {
-    ExpandTldList();
+    expandTldList();
     QListWidget::mouseMoveEvent(event);
 }
 
 void TldList::setHeightTwips(int twips)
 {
-    resize(width(), TwipsToPixels(twips));
+    resize(width(), twipsToPixels(twips));
 }
 
 void TldList::updateRowHeight()
 {
     // Rows as high as the unfolded list allows, so that it shows every entry without a scroll bar.
-    const int inner = TwipsToPixels(count() * kEntryHeightTwips) - 2 * frameWidth();
+    const int inner = twipsToPixels(count() * kEntryHeightTwips) - 2 * frameWidth();
     const int rowHeight = qMax(1, inner / qMax(1, count()));
     for (int i = 0; i < count(); ++i)
         item(i)->setSizeHint(QSize(0, rowHeight));

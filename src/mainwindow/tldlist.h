@@ -22,18 +22,18 @@ public:
     TldList(QWidget *parent, const QPoint &topLeft, int width);
 
     // Adds an unticked entry at its sorted place and returns that index.
-    int AddTld(const QString &tld);
+    int addTld(const QString &tld);
     bool isTldSelected(int index) const;
     void setTldSelected(int index, bool selected);
     // The ticked entries in list order.
-    QStringList SelectedTlds() const;
+    QStringList selectedTlds() const;
 
-    void ExpandTldList();
-    void TldCollapseTick();
-    void SetAllTldsSelected(bool selected);
+    void expandTldList();
+    void tldCollapseTick();
+    void setAllTldsSelected(bool selected);
 
     bool isUnfolded() const { return m_unfolded; }
-    int TldIdleTicks() const { return m_idleTicks; }
+    int tldIdleTicks() const { return m_idleTicks; }
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;

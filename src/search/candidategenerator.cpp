@@ -1,19 +1,19 @@
 #include "candidategenerator.h"
 
-void CandidateGenerator::InitCounter(int questionCount, bool useLetters, bool useDigits, bool useHyphen)
+void CandidateGenerator::initCounter(int questionCount, bool useLetters, bool useDigits, bool useHyphen)
 {
     m_done = false;
     m_charSet.clear();
     if (useLetters)
-        AddCharRange(u"az");
+        addCharRange(u"az");
     if (useDigits)
-        AddCharRange(u"09");
+        addCharRange(u"09");
     if (useHyphen)
-        AddCharRange(u"--");
+        addCharRange(u"--");
     m_wheels.assign(std::size_t(qMax(questionCount, 0)), 1);
 }
 
-void CandidateGenerator::AddCharRange(QStringView range)
+void CandidateGenerator::addCharRange(QStringView range)
 {
     if (range.isEmpty())
         return;
@@ -23,7 +23,7 @@ void CandidateGenerator::AddCharRange(QStringView range)
         m_charSet.push_back(char16_t(c));
 }
 
-QString CandidateGenerator::CurrentCharacters() const
+QString CandidateGenerator::currentCharacters() const
 {
     QString text(qsizetype(m_wheels.size()), Qt::Uninitialized);
     QChar *out = text.data();
@@ -32,9 +32,9 @@ QString CandidateGenerator::CurrentCharacters() const
     return text;
 }
 
-void CandidateGenerator::AdvanceCounter(int p)
+void CandidateGenerator::advanceCounter(int p)
 {
-    const int size = CharSetSize();
+    const int size = charSetSize();
     for (std::size_t i = std::size_t(p - 1); i < m_wheels.size(); ++i) {
         if (m_wheels[i] != size) {
             ++m_wheels[i];
@@ -48,12 +48,12 @@ void CandidateGenerator::AdvanceCounter(int p)
     }
 }
 
-QString CandidateGenerator::CharSet() const
+QString CandidateGenerator::charSet() const
 {
     return QString::fromUtf16(m_charSet.data(), qsizetype(m_charSet.size()));
 }
 
-void CandidateGenerator::FillCandidate(QString &candidate, const QList<int> &questionPos) const
+void CandidateGenerator::fillCandidate(QString &candidate, const QList<int> &questionPos) const
 {
     QChar *out = candidate.data();
     const qsizetype n = qMin(questionPos.size(), qsizetype(m_wheels.size()));
@@ -61,7 +61,7 @@ void CandidateGenerator::FillCandidate(QString &candidate, const QList<int> &que
         out[questionPos.at(j)] = QChar(m_charSet[std::size_t(m_wheels[std::size_t(j)] - 1)]);
 }
 
-QList<int> QuestionPos(const QString &pattern)
+QList<int> questionPositions(const QString &pattern)
 {
     QList<int> positions;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
@@ -71,7 +71,7 @@ QList<int> QuestionPos(const QString &pattern)
     return positions;
 }
 
-QString BuildCandidate(const QString &pattern, const QList<int> &questionPos, const QString &characters)
+QString buildCandidate(const QString &pattern, const QList<int> &questionPos, const QString &characters)
 {
     QString candidate = pattern;
     const qsizetype n = qMin(questionPos.size(), characters.size());

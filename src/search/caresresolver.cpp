@@ -59,7 +59,7 @@ struct CaresResolver::Query
 namespace {
 
 // The "options" of a resolv.conf text and of RES_OPTIONS (which comes later and wins), option by option.
-QStringList ResolverOptions(const QString &resolvConf, const QString &resOptions)
+QStringList resolverOptions(const QString &resolvConf, const QString &resOptions)
 {
     QStringList options;
     for (const QString &raw : resolvConf.split(QLatin1Char('\n'))) {
@@ -72,7 +72,7 @@ QStringList ResolverOptions(const QString &resolvConf, const QString &resOptions
 }
 
 // The name servers a resolv.conf text lists; c-ares asks 127.0.0.1 when there is none.
-int NameServerCount(const QString &resolvConf)
+int nameServerCount(const QString &resolvConf)
 {
     int count = 0;
     for (const QString &raw : resolvConf.split(QLatin1Char('\n')))
@@ -82,7 +82,7 @@ int NameServerCount(const QString &resolvConf)
 
 constexpr int kReceiveBufferBytes = 1 << 20;
 
-bool InitLibrary()
+bool initLibrary()
 {
     static std::once_flag once;
     static bool ok = false;
@@ -97,7 +97,7 @@ constexpr int kNxDomain = 3;
 // Reads the answer to one question from the response itself rather than from the status c-ares derives: c-ares
 // passes a response code it does not know as success, and reports NXDOMAIN even when the answer shows the name as
 // an alias of a name that does not exist.
-Answer ReadAnswer(int type, const unsigned char *response, int length)
+Answer readAnswer(int type, const unsigned char *response, int length)
 {
     if (!response || length < kHeaderSize)
         return {};
@@ -134,7 +134,7 @@ Answer ReadAnswer(int type, const unsigned char *response, int length)
 // decides unless the IPv6 answer shows the name; "no such name" for the IPv6 question alone does not, since some
 // servers give it for every IPv6 question, even of names with an IPv4 address. Answers that contradict each other
 // are no usable answer.
-LookupResult Combine(const Answer &ipv4, const Answer &ipv6)
+LookupResult combine(const Answer &ipv4, const Answer &ipv6)
 {
     if (ipv4.kind == Answer::Address)
         return {LookupResult::Address, ipv4.address};
@@ -158,9 +158,9 @@ CaresResolver::CaresResolver(QObject *parent) : Resolver(parent), m_channel(std:
     connect(&m_deliver, &QTimer::timeout, this, &CaresResolver::emitFinished);
 }
 
-std::unique_ptr<CaresResolver> CaresResolver::Create(const Options &options, QString *error)
+std::unique_ptr<CaresResolver> CaresResolver::create(const Options &options, QString *error)
 {
-    if (!InitLibrary()) {
+    if (!initLibrary()) {
         if (error)
             *error = QStringLiteral("Die Namensauflösung (c-ares) ließ sich nicht starten.");
         return nullptr;
@@ -171,8 +171,8 @@ std::unique_ptr<CaresResolver> CaresResolver::Create(const Options &options, QSt
     QFile conf(QStringLiteral("/etc/resolv.conf"));
     if (conf.open(QIODevice::ReadOnly | QIODevice::Text))
         resolvConf = QString::fromLocal8Bit(conf.readAll());
-    const int servers = options.servers.isEmpty() ? NameServerCount(resolvConf) : int(options.servers.count(',')) + 1;
-    const Timing system = SystemTiming(resolvConf, qEnvironmentVariable("RES_OPTIONS"), servers);
+    const int servers = options.servers.isEmpty() ? nameServerCount(resolvConf) : int(options.servers.count(',')) + 1;
+    const Timing system = systemTiming(resolvConf, qEnvironmentVariable("RES_OPTIONS"), servers);
 
     ares_options opts{};
     const int mask =
@@ -206,12 +206,12 @@ std::unique_ptr<CaresResolver> CaresResolver::Create(const Options &options, QSt
     return resolver;
 }
 
-CaresResolver::Timing CaresResolver::SystemTiming(const QString &resolvConf, const QString &resOptions, int servers)
+CaresResolver::Timing CaresResolver::systemTiming(const QString &resolvConf, const QString &resOptions, int servers)
 {
     Timing timing{qMax(kMinDefaultTimeoutMs, kDefaultTimeoutMs / qMax(1, servers)), kDefaultTries};
     // As the system's resolver reads them: "timeout:" in seconds, at most 30 (0 counts as 1), "attempts:" at most 5.
     // c-ares 1.18 itself only knows its own spellings of these options.
-    for (const QString &option : ResolverOptions(resolvConf, resOptions)) {
+    for (const QString &option : resolverOptions(resolvConf, resOptions)) {
         bool ok = false;
         if (option.startsWith(QLatin1String("timeout:"))) {
             const int seconds = option.mid(8).toInt(&ok);
@@ -241,7 +241,7 @@ CaresResolver::~CaresResolver()
     }
 }
 
-void CaresResolver::ResolveHost(LookupId id, const QString &host)
+void CaresResolver::resolveHost(LookupId id, const QString &host)
 {
     // The absolute name: no search-list expansion may turn "www.x.com" into "www.x.com.localdomain".
     QByteArray name = host.toUtf8();
@@ -299,14 +299,14 @@ void CaresResolver::onAnswer(void *arg, int status, int timeouts, unsigned char 
     if (status == ARES_ECANCELLED || status == ARES_EDESTRUCTION)
         query->dropped = true;
     else
-        part->answer = ReadAnswer(part == &query->ipv4 ? ns_t_a : ns_t_aaaa, response, length);
+        part->answer = readAnswer(part == &query->ipv4 ? ns_t_a : ns_t_aaaa, response, length);
     if (--query->pending > 0)
         return;
     const std::unique_ptr<Query> done(query);
     CaresResolver *owner = query->owner;
     --owner->m_inFlight;
     if (!query->dropped && query->generation == owner->m_generation)
-        owner->m_finished.append({query->id, query->generation, Combine(query->ipv4.answer, query->ipv6.answer)});
+        owner->m_finished.append({query->id, query->generation, combine(query->ipv4.answer, query->ipv6.answer)});
 }
 
 void CaresResolver::updateSocket(int fd, bool readable, bool writable)
@@ -364,7 +364,7 @@ void CaresResolver::armTimer()
     m_timer.start(int(tv.tv_sec * 1000 + (tv.tv_usec + 999) / 1000));
 }
 
-bool ParseDnsServers(const QString &text, QString *caresServers, QString *error, const QString &source)
+bool parseDnsServers(const QString &text, QString *caresServers, QString *error, const QString &source)
 {
     QStringList out;
     const auto fail = [&](const QString &culprit, const QString &reason) {
@@ -430,14 +430,14 @@ bool ParseDnsServers(const QString &text, QString *caresServers, QString *error,
     return true;
 }
 
-std::unique_ptr<Resolver> CreateSystemResolver(const QString &servers, QString *error)
+std::unique_ptr<Resolver> createSystemResolver(const QString &servers, QString *error)
 {
     CaresResolver::Options options;
     const bool fromEnvironment = servers.isEmpty();
     const QString given = fromEnvironment ? qEnvironmentVariable(kDnsServerVariable) : servers;
     if (!given.trimmed().isEmpty() &&
-        !ParseDnsServers(given, &options.servers, error,
+        !parseDnsServers(given, &options.servers, error,
                          fromEnvironment ? QString::fromLatin1(kDnsServerVariable) : QString()))
         return nullptr;
-    return CaresResolver::Create(options, error);
+    return CaresResolver::create(options, error);
 }

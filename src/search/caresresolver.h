@@ -45,13 +45,13 @@ public:
     // The time-out and the tries the system's resolver would use: resolv.conf's "options timeout:" and "attempts:"
     // (resolvConf is the file's text), overridden by RES_OPTIONS, where they are set; else the defaults above for
     // the given number of servers.
-    static Timing SystemTiming(const QString &resolvConf, const QString &resOptions, int servers);
+    static Timing systemTiming(const QString &resolvConf, const QString &resOptions, int servers);
 
     // Builds a resolver with its own channel; nullptr and a message in *error when c-ares cannot be set up.
-    static std::unique_ptr<CaresResolver> Create(const Options &options, QString *error);
+    static std::unique_ptr<CaresResolver> create(const Options &options, QString *error);
     ~CaresResolver() override;
 
-    void ResolveHost(LookupId id, const QString &host) override;
+    void resolveHost(LookupId id, const QString &host) override;
     void cancelAll() override;
 
     int inFlight() const;
@@ -95,9 +95,9 @@ inline constexpr char kDnsServerVariable[] = "DOMFALKE_DNS_SERVER";
 // Turns a server list as DOMFALKE_DNS_SERVER and --server take it ("ADDR[:PORT]", comma-separated; an IPv6
 // address with a port in brackets: "[::1]:5353") into c-ares' form. False and a German message for a malformed value;
 // the message quotes the culprit and names source (such as kDnsServerVariable) when it is given.
-bool ParseDnsServers(const QString &text, QString *caresServers, QString *error, const QString &source = {});
+bool parseDnsServers(const QString &text, QString *caresServers, QString *error, const QString &source = {});
 
 // The resolver of a search: servers (same form as above) when given, else DOMFALKE_DNS_SERVER when set, else the
 // system's configuration. nullptr and a German message for a malformed server list (naming DOMFALKE_DNS_SERVER when
 // the list comes from there) or a failing set-up.
-std::unique_ptr<Resolver> CreateSystemResolver(const QString &servers, QString *error);
+std::unique_ptr<Resolver> createSystemResolver(const QString &servers, QString *error);

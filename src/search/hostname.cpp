@@ -5,20 +5,20 @@ namespace {
 constexpr qsizetype kMaxLabel = 63;
 constexpr qsizetype kMaxName = 253;
 
-bool IsLetterOrDigit(char16_t c)
+bool isLetterOrDigit(char16_t c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
 }
 
-bool IsValidLabel(QStringView label)
+bool isValidLabel(QStringView label)
 {
     if (label.isEmpty() || label.size() > kMaxLabel)
         return false;
     for (const QChar ch : label) {
-        if (!IsLetterOrDigit(ch.unicode()) && ch != QLatin1Char('-'))
+        if (!isLetterOrDigit(ch.unicode()) && ch != QLatin1Char('-'))
             return false;
     }
-    if (!IsLetterOrDigit(label.front().unicode()) || !IsLetterOrDigit(label.back().unicode()))
+    if (!isLetterOrDigit(label.front().unicode()) || !isLetterOrDigit(label.back().unicode()))
         return false;
     // "--" in the third and fourth position is reserved for encodings; only "xn--" (punycode) is in use.
     if (label.size() >= 4 && label.mid(2, 2) == u"--" && !label.startsWith(u"xn--"))
@@ -28,12 +28,12 @@ bool IsValidLabel(QStringView label)
 
 } // namespace
 
-QString HostNameFor(const QString &candidate, const QString &tld)
+QString hostNameFor(const QString &candidate, const QString &tld)
 {
     return QStringLiteral("www.") + candidate + tld;
 }
 
-bool IsValidHostName(QStringView host)
+bool isValidHostName(QStringView host)
 {
     if (host.isEmpty() || host.size() > kMaxName)
         return false;
@@ -41,7 +41,7 @@ bool IsValidHostName(QStringView host)
     while (true) {
         const qsizetype dot = host.indexOf(QLatin1Char('.'), start);
         const QStringView label = host.mid(start, dot < 0 ? host.size() - start : dot - start);
-        if (!IsValidLabel(label))
+        if (!isValidLabel(label))
             return false;
         if (dot < 0)
             return true;

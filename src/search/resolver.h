@@ -20,8 +20,8 @@ struct LookupResult
     QString address; // dotted IPv4 or IPv6 text, for Address only
 };
 
-// An asynchronous name resolver. ResolveHost starts a lookup and returns at once; the result arrives later through
-// lookupFinished, never from inside ResolveHost itself. cancelAll drops every lookup in flight: no result is
+// An asynchronous name resolver. resolveHost starts a lookup and returns at once; the result arrives later through
+// lookupFinished, never from inside resolveHost itself. cancelAll drops every lookup in flight: no result is
 // reported for them afterwards. Names are looked up as absolute names (no search-list expansion).
 class Resolver : public QObject
 {
@@ -34,7 +34,7 @@ public:
     explicit Resolver(QObject *parent = nullptr) : QObject(parent) {}
     ~Resolver() override = default;
 
-    virtual void ResolveHost(LookupId id, const QString &host) = 0;
+    virtual void resolveHost(LookupId id, const QString &host) = 0;
     virtual void cancelAll() = 0;
 
 signals:

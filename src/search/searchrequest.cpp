@@ -4,15 +4,16 @@
 
 namespace {
 
-bool IsPatternCharacter(QChar ch)
+bool isPatternCharacter(char16_t c, PatternText form)
 {
-    const char16_t c = ch.unicode();
-    return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'?';
+    if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'?')
+        return true;
+    return form == PatternText::Typed && ((c >= u'A' && c <= u'Z') || c == u'\b');
 }
 
 } // namespace
 
-QString NormalizePattern(const QString &typed)
+QString normalizePattern(const QString &typed)
 {
     // Only spaces are trimmed: a tab or a line break is a character the checks refuse.
     qsizetype first = 0;
@@ -24,77 +25,43 @@ QString NormalizePattern(const QString &typed)
     return typed.mid(first, last - first).toLower();
 }
 
-ValidationCode ValidateRequest(const SearchRequest &request)
+ValidationCode validateRequest(const SearchRequest &request)
 {
     if (request.pattern.size() < 3)
         return PatternTooShort;
-    if (!AnyTldSelected(request))
+    if (!anyTldSelected(request))
         return NoTldSelected;
-    if (QuestionCount(request.pattern) > 0 && !request.useLetters && !request.useDigits && !request.useHyphen)
+    if (questionCount(request.pattern) > 0 && !request.useLetters && !request.useDigits && !request.useHyphen)
         return NoReplacementClass;
-    if (!FirstForbiddenCharacter(request.pattern).isEmpty())
+    if (!firstForbiddenCharacter(request.pattern).isEmpty())
         return ForbiddenCharacter;
     return Valid;
 }
 
-QString RefusalMessage(const SearchRequest &request, ValidationCode code)
-{
-    if (code == ForbiddenCharacter) {
-        // Plain concatenation, as the pattern field's own filter writes it.
-        return QStringLiteral("Das Zeichen '") + FirstForbiddenCharacter(request.pattern) +
-               QStringLiteral("' ist in Domainnamen nicht erlaubt.");
-    }
-    return PickText(code,
-                    {QString(),
-                     QStringLiteral("Bitte geben Sie mindestens 3 Zeichen für den Namen bzw. das Namensmuster an."),
-                     QStringLiteral("Bitte wählen Sie zumindest eine Top-Level-Domain (zum Beispiel '.DE') aus."),
-                     QStringLiteral("Bitte geben Sie an, wie die '?' im Namensmuster ersetzt werden sollen."),
-                     QString(), QString(), QString(), QString(), QString(), QString()});
-}
-
-bool RefusalIsError(ValidationCode code)
+bool refusalIsError(ValidationCode code)
 {
     return code == ForbiddenCharacter;
 }
 
-QString FirstForbiddenCharacter(const QString &pattern)
+QString firstForbiddenCharacter(QStringView text, PatternText form)
 {
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const QChar ch = pattern.at(i);
-        if (IsPatternCharacter(ch))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (isPatternCharacter(ch.unicode(), form))
             continue;
-        if (ch.isHighSurrogate() && i + 1 < pattern.size() && pattern.at(i + 1).isLowSurrogate())
-            return pattern.mid(i, 2);
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            return text.mid(i, 2).toString();
         return QString(ch);
     }
     return {};
 }
 
-int CountOccurrences(const QString &find, const QString &text, int compareMode)
-{
-    if (find.isEmpty())
-        return 0;
-    const Qt::CaseSensitivity cs = compareMode == BinaryCompare ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    int count = 0;
-    const qsizetype last = text.size() - find.size();
-    for (qsizetype pos = 0; pos <= last; ++pos) {
-        if (QStringView(text).mid(pos, find.size()).compare(find, cs) == 0)
-            ++count;
-    }
-    return count;
-}
-
-QString PickText(int n, const QStringList &texts)
-{
-    return n >= 0 && n < texts.size() ? texts.at(n) : QString();
-}
-
-bool AnyTldSelected(const SearchRequest &request)
+bool anyTldSelected(const SearchRequest &request)
 {
     return !request.tlds.isEmpty();
 }
 
-int QuestionCount(const QString &pattern)
+int questionCount(const QString &pattern)
 {
     return CountOccurrences(QStringLiteral("?"), pattern, BinaryCompare);
 }

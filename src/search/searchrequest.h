@@ -2,11 +2,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // The inputs of one search, as the window (or the command-line tool) reads them from its controls.
 struct SearchRequest
 {
-    // Normalised with NormalizePattern: spaces trimmed, lower-cased. Each "?" stands for one character.
+    // Normalised with normalizePattern: spaces trimmed, lower-cased. Each "?" stands for one character.
     QString pattern;
     // What a "?" may become: letters a-z, digits 0-9, the hyphen.
     bool useLetters = false;
@@ -17,7 +18,7 @@ struct SearchRequest
 };
 
 // The typed text with leading and trailing spaces removed, then lower-cased.
-QString NormalizePattern(const QString &typed);
+QString normalizePattern(const QString &typed);
 
 // The result of the request checks; the first check that fails decides, in this order.
 enum ValidationCode : int
@@ -30,25 +31,23 @@ enum ValidationCode : int
 };
 
 // Checks a request whose pattern is already normalised.
-ValidationCode ValidateRequest(const SearchRequest &request);
-
-// The German message that refuses the request; empty for Valid.
-QString RefusalMessage(const SearchRequest &request, ValidationCode code);
+ValidationCode validateRequest(const SearchRequest &request);
 
 // True when the refusal is shown with the error icon (a forbidden character), false for the information icon.
-bool RefusalIsError(ValidationCode code);
+bool refusalIsError(ValidationCode code);
 
-// The first character of the pattern that no domain name may hold (a whole code point), or empty.
-QString FirstForbiddenCharacter(const QString &pattern);
+// Which characters a text may hold: a normalised pattern (a-z, 0-9, "-", "?"), or what is typed into the pattern
+// field, which also takes upper-case letters (the search lower-cases them) and Backspace.
+enum class PatternText
+{
+    Normalized,
+    Typed,
+};
 
-// Number of (possibly overlapping) occurrences of find in text; 0 when find is empty.
-// compareMode 0 compares code unit by code unit, 1 ignores case.
-int CountOccurrences(const QString &find, const QString &text, int compareMode = 0);
+// The first character of text that no pattern may hold (a whole code point, a surrogate pair included), or empty.
+QString firstForbiddenCharacter(QStringView text, PatternText form = PatternText::Normalized);
 
-// texts[n] for 0 <= n < texts.size() (at most ten texts are meant), otherwise the empty text.
-QString PickText(int n, const QStringList &texts);
-
-bool AnyTldSelected(const SearchRequest &request);
+bool anyTldSelected(const SearchRequest &request);
 
 // Number of "?" in the pattern (a plain int: no upper limit).
-int QuestionCount(const QString &pattern);
+int questionCount(const QString &pattern);

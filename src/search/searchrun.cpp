@@ -1,10 +1,11 @@
 #include "searchrun.h"
 
 #include "hostname.h"
-#include "texts.h"
 
 #include <QRandomGenerator>
 #include <QTimer>
+
+#include <limits>
 
 namespace {
 
@@ -18,7 +19,14 @@ constexpr Resolver::LookupId kProbeIdBase = Resolver::LookupId(1) << 63;
 // Long enough that no one has registered it, short enough for any domain.
 constexpr int kProbeLabelLength = 24;
 
-QString RandomLabel()
+// a * b, or the largest qint64 when that does not fit.
+qint64 saturatingProduct(qint64 a, qint64 b)
+{
+    qint64 product = 0;
+    return qMulOverflow(a, b, &product) ? std::numeric_limits<qint64>::max() : product;
+}
+
+QString randomLabel()
 {
     static constexpr char kCharacters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QString label(kProbeLabelLength, Qt::Uninitialized);
@@ -27,18 +35,24 @@ QString RandomLabel()
     return label;
 }
 
-QString StatusFor(const QString &name, int attempt)
-{
-    // The attempt letter: "a" for the first attempt, "b" for the second.
-    return ExpandText(QStringLiteral("%1 wird geprüft (%2) ..."), {name, QString(QChar(char16_t(96 + attempt)))});
-}
-
 } // namespace
 
 SearchRun::SearchRun(const SearchRequest &request, Resolver *resolver, int jobs, QObject *parent)
     : QObject(parent), m_request(request), m_resolver(resolver), m_jobs(qMax(1, jobs))
 {
     connect(m_resolver, &Resolver::lookupFinished, this, &SearchRun::onLookupFinished);
+    if (validateRequest(m_request) != Valid)
+        return; // nothing to look up: start() finishes at once
+    m_candidate = m_request.pattern;
+    m_questionPos = questionPositions(m_request.pattern);
+    if (!m_questionPos.isEmpty()) {
+        m_generator.initCounter(int(m_questionPos.size()), m_request.useLetters, m_request.useDigits,
+                                m_request.useHyphen);
+        m_generator.fillCandidate(m_candidate, m_questionPos);
+    }
+    m_total = m_request.tlds.size();
+    for (qsizetype i = 0; i < m_questionPos.size(); ++i)
+        m_total = saturatingProduct(m_total, m_generator.charSetSize());
 }
 
 SearchRun::~SearchRun()
@@ -52,22 +66,9 @@ void SearchRun::start()
     if (m_state != State::Idle)
         return;
     m_state = State::Running;
-    emit hitCountText(QStringLiteral("Keine Treffer"));
 
-    if (ValidateRequest(m_request) != Valid) {
+    if (m_total == 0)
         m_candidatesDone = true;
-        scheduleFiling();
-        return;
-    }
-
-    m_candidate = m_request.pattern;
-    m_questionPos = QuestionPos(m_request.pattern);
-    if (!m_questionPos.isEmpty()) {
-        m_generator.InitCounter(int(m_questionPos.size()), m_request.useLetters, m_request.useDigits,
-                                m_request.useHyphen);
-        m_generator.FillCandidate(m_candidate, m_questionPos);
-        emit progressRange(0, m_generator.CharSetSize());
-    }
     // The first lookups start on the event loop, so that nothing is filed (and the run cannot finish) before the
     // caller is back from start().
     scheduleFiling();
@@ -89,32 +90,28 @@ void SearchRun::requestStop()
         m_ready.clear();
     }
     if (m_state != State::Finished)
-        finish(true);
+        finish(SearchOutcome::Stopped);
 }
 
 bool SearchRun::nextHost(QString *host, int *tld)
 {
     if (m_candidatesDone)
         return false;
-    if (m_tldIndex == 0 && !m_questionPos.isEmpty()) {
-        const int value = m_generator.Wheels(m_generator.WheelCount());
-        if (value != m_lastProgress) {
-            m_lastProgress = value;
-            emit progressValue(value);
-        }
-    }
+    if (m_tldIndex == 0)
+        emit progressChanged(m_started, m_total);
+    ++m_started;
     *tld = m_tldIndex;
-    *host = HostNameFor(m_candidate, m_request.tlds.at(m_tldIndex));
+    *host = hostNameFor(m_candidate, m_request.tlds.at(m_tldIndex));
     if (++m_tldIndex == m_request.tlds.size()) {
         m_tldIndex = 0;
         if (m_questionPos.isEmpty()) {
             m_candidatesDone = true;
         } else {
-            m_generator.AdvanceCounter(1);
-            if (m_generator.WheelsDone())
+            m_generator.advanceCounter(1);
+            if (m_generator.wheelsDone())
                 m_candidatesDone = true;
             else
-                m_generator.FillCandidate(m_candidate, m_questionPos);
+                m_generator.fillCandidate(m_candidate, m_questionPos);
         }
     }
     return true;
@@ -129,7 +126,7 @@ void SearchRun::fill()
         if (m_probesSent < m_probes.size()) {
             const std::size_t index = m_probesSent++;
             ++m_inFlight;
-            m_resolver->ResolveHost(kProbeIdBase + index, m_probes[index].name);
+            m_resolver->resolveHost(kProbeIdBase + index, m_probes[index].name);
             continue;
         }
         if (!m_ready.empty()) {
@@ -144,7 +141,7 @@ void SearchRun::fill()
         HostState &hs = m_window.back();
         hs.host = host;
         hs.tld = tld;
-        if (!IsValidHostName(host)) {
+        if (!isValidHostName(host)) {
             hs.invalid = true;
             hs.known = true;
             continue;
@@ -164,10 +161,10 @@ void SearchRun::startProbes()
 {
     m_probesStarted = true;
     // ".com" has no wildcard, ".invalid" is reserved: neither name can exist.
-    m_probes.push_back({RandomLabel() + QStringLiteral(".com"), -1, false, {}});
-    m_probes.push_back({RandomLabel() + QStringLiteral(".invalid"), -1, false, {}});
+    m_probes.push_back({randomLabel() + QStringLiteral(".com"), -1, false, {}});
+    m_probes.push_back({randomLabel() + QStringLiteral(".invalid"), -1, false, {}});
     for (int i = 0; i < m_request.tlds.size(); ++i)
-        m_probes.push_back({HostNameFor(RandomLabel(), m_request.tlds.at(i)), i, false, {}});
+        m_probes.push_back({hostNameFor(randomLabel(), m_request.tlds.at(i)), i, false, {}});
     m_wildcardAddresses.resize(m_request.tlds.size());
 }
 
@@ -178,9 +175,9 @@ void SearchRun::startLookup(quint64 seq, HostState &hs)
     ++m_inFlight;
     // "www." + candidate + domain, or without "www." for the bare domain.
     const QString name = hs.step == Step::Www ? hs.host : hs.host.mid(4);
-    emit statusText(StatusFor(name, hs.attempts));
+    emit lookupStarted(name, hs.attempts);
     if (m_state == State::Running)
-        m_resolver->ResolveHost(seq, name);
+        m_resolver->resolveHost(seq, name);
 }
 
 void SearchRun::onLookupFinished(Resolver::LookupId id, const LookupResult &result)
@@ -259,14 +256,11 @@ void SearchRun::evaluateProbes()
             m_wildcardAddresses[probe.tld].insert(probe.result.address);
     }
     if (!m_inventedAddresses.isEmpty()) {
-        emit warning(QStringLiteral("Ihr DNS-Server beantwortet auch Namen, die es nicht gibt (DNS-Umleitung). Namen, "
-                                    "die dorthin zeigen, werden nicht als belegt gewertet."));
+        emit inventedAnswersFound();
     }
     for (int i = 0; i < m_wildcardAddresses.size() && m_state == State::Running; ++i) {
         if (!m_wildcardAddresses.at(i).isEmpty()) {
-            emit statusText(QStringLiteral("Die Domain %1 beantwortet jeden Namen (Platzhalter-Domain): keine "
-                                           "Aussage möglich.")
-                                .arg(m_request.tlds.at(i)));
+            emit wildcardDomainFound(m_request.tlds.at(i));
         }
     }
     if (m_state != State::Running)
@@ -315,11 +309,11 @@ void SearchRun::pump()
         if (m_state != State::Running)
             return;
         fill();
-        // A receiver of a status text may have stopped the run while it was being filled.
+        // A receiver of lookupStarted may have stopped the run while it was being filled.
         if (m_state != State::Running)
             return;
         if (m_window.empty() && m_candidatesDone) {
-            finish(false);
+            finish(SearchOutcome::Completed);
             return;
         }
         if (probesPending() || m_window.empty() || !m_window.front().known)
@@ -341,7 +335,7 @@ void SearchRun::scheduleFiling()
         if (m_state != State::Running)
             return;
         if (m_window.empty() && m_candidatesDone)
-            finish(false);
+            finish(SearchOutcome::Completed);
         else
             pump();
     });
@@ -356,21 +350,15 @@ void SearchRun::fileFront()
 
     const VerdictKind kind = verdictFor(hs);
     const Verdict verdict{hs.host, kind, kind == VerdictKind::TakenAddress ? hs.address : QString()};
-    const int list = verdict.list();
-    emit entryFiled(list, verdict.entryText());
-    emit hostFiled(verdict);
-    if (list == FreeList) {
+    if (kind == VerdictKind::Free)
         ++m_hits;
-        emit hitCountText(QString::number(m_hits) + QStringLiteral(" Treffer"));
-    }
+    emit hostFiled(verdict);
 }
 
-void SearchRun::finish(bool stopped)
+void SearchRun::finish(SearchOutcome outcome)
 {
     if (m_state == State::Finished)
         return; // a run ends once
     m_state = State::Finished;
-    emit statusText(stopped ? QStringLiteral("Abbruch durch Anwender.") : QStringLiteral("Fertig."));
-    emit progressValue(0);
-    emit finished(stopped);
+    emit finished(outcome);
 }

@@ -28,8 +28,9 @@
 // those addresses get no verdict from DNS. No host name is filed before every probe has answered; a probe without
 // a usable answer finds nothing.
 //
-// Everything happens on the event loop: start() returns at once and nothing is filed before the event loop runs;
-// the signals report the progress. Receivers must not delete the run from inside one of its signals (use
+// Everything happens on the event loop: start() returns at once and nothing is filed before the event loop runs.
+// The run reports data, never text: the signals below carry what happened, and wording.h words it in German for the
+// window and the command-line tool alike. Receivers must not delete the run from inside one of its signals (use
 // deleteLater).
 class SearchRun final : public QObject
 {
@@ -39,39 +40,39 @@ class SearchRun final : public QObject
 public:
     static constexpr int kDefaultJobs = 16;
 
-    // The request must have passed ValidateRequest (an invalid one finishes at once without any lookup).
+    // The request must have passed validateRequest (an invalid one finishes at once without any lookup).
     // The resolver is not owned and must outlive the run; the run uses it alone.
     SearchRun(const SearchRequest &request, Resolver *resolver, int jobs = kDefaultJobs, QObject *parent = nullptr);
     ~SearchRun() override;
 
     void start();
     // Takes effect at once: lookups in flight are cancelled, host names whose verdict is not known are not filed,
-    // everything before them is; then "Abbruch durch Anwender." and finished(true). No-op once finished.
+    // everything before them is; then finished(Stopped). No-op once finished.
     void requestStop();
 
     bool isRunning() const { return m_state == State::Running; }
     bool isFinished() const { return m_state == State::Finished; }
-    int hitCount() const { return m_hits; }
+    // Free names filed so far.
+    qint64 hitCount() const { return m_hits; }
     qint64 filedCount() const { return m_filed; }
+    // Host names the whole search checks (candidates times domains), known from construction on; saturates at the
+    // largest qint64 for patterns that no search could ever finish.
+    qint64 totalHosts() const { return m_total; }
+    // The characters a "?" runs through (the progress bar's range); 0 for a pattern without "?".
+    int charSetSize() const { return m_questionPos.isEmpty() ? 0 : m_generator.charSetSize(); }
 
 signals:
-    // An entry for result list 0 (taken or invalid) or 1 (free), in check order.
-    void entryFiled(int list, const QString &entry);
-    // The same host name with its verdict, emitted right after entryFiled.
+    // A host name with its verdict, in check order. hitCount() and filedCount() already count it.
     void hostFiled(const Verdict &verdict);
-    // Status panel 2: "%1 wird geprüft (%2) ..." for the lookup started most recently (the bare domain's with the
-    // letter "a"), once per domain that answers every name a notice, then the end text.
-    void statusText(const QString &text);
-    // At most once per search: the resolver invents answers for names that do not exist. The text is for a
-    // warning message.
-    void warning(const QString &text);
-    // Status panel 1: "Keine Treffer" at the start, "N Treffer" after each free name.
-    void hitCountText(const QString &text);
-    // Only for a pattern with "?": range 0..CharSetSize once, the value of the slowest wheel as candidates start.
-    void progressRange(int minimum, int maximum);
-    // The progress value; 0 at the end of every run.
-    void progressValue(int value);
-    void finished(bool stopped);
+    // A lookup starts: name is the "www" host name or the bare domain, attempt 1 for the first try, 2 for the second.
+    void lookupStarted(const QString &name, int attempt);
+    // At most once per search: the resolver invents answers for names that do not exist.
+    void inventedAnswersFound();
+    // Once per ticked domain that answers every name (in list order, as soon as the probes are in).
+    void wildcardDomainFound(const QString &domain);
+    // As each candidate starts: the host names started before it, of the total.
+    void progressChanged(qint64 done, qint64 total);
+    void finished(SearchOutcome outcome);
 
 private:
     enum class State
@@ -124,7 +125,7 @@ private:
     void pump();
     void scheduleFiling();
     void fileFront();
-    void finish(bool stopped);
+    void finish(SearchOutcome outcome);
 
     SearchRequest m_request;
     Resolver *m_resolver;
@@ -136,7 +137,6 @@ private:
     QString m_candidate;
     int m_tldIndex = 0;
     bool m_candidatesDone = false;
-    int m_lastProgress = -1;
 
     // Host names started but not yet filed, in check order; front() is the next to file.
     std::deque<HostState> m_window;
@@ -144,8 +144,10 @@ private:
     // Host names in the window whose next lookup waits for a free place, in the order they became ready.
     std::deque<quint64> m_ready;
     int m_inFlight = 0;
-    int m_hits = 0;
+    qint64 m_hits = 0;
     qint64 m_filed = 0;
+    qint64 m_started = 0;
+    qint64 m_total = 0;
 
     std::vector<Probe> m_probes;
     bool m_probesStarted = false;

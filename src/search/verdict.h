@@ -3,7 +3,8 @@
 #include <QMetaType>
 #include <QString>
 
-// How a host name was judged. The list, the entry text and the command-line word follow from the kind.
+// How a host name was judged. The list and the command-line word follow from the kind; the German entry text is
+// worded in wording.h.
 enum class VerdictKind
 {
     Free,           // no such name: free list, the bare host name
@@ -25,6 +26,13 @@ enum ResultList : int
     FreeList = 1
 };
 
+// How a run ended.
+enum class SearchOutcome
+{
+    Completed, // every host name was filed
+    Stopped,   // the user stopped it (the stop button, Ctrl-C, closing the window)
+};
+
 // One filed host name.
 struct Verdict
 {
@@ -32,12 +40,12 @@ struct Verdict
     VerdictKind kind = VerdictKind::Free;
     QString address; // for TakenAddress only
 
+    // The result list it belongs to: FreeList for a free name, TakenList for everything else.
     int list() const;
-    // The result-list entry: always begins with the complete host name, which holds no space.
-    QString entryText() const;
 };
 
 // The command-line word: "free", "taken", "invalid" or "unanswered".
-QString VerdictWord(VerdictKind kind);
+QString verdictWord(VerdictKind kind);
 
 Q_DECLARE_METATYPE(Verdict)
+Q_DECLARE_METATYPE(SearchOutcome)

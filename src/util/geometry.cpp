@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
-QPoint CenteredPosition(QSize screenTwips, QSize windowTwips)
+QPoint centeredPosition(QSize screenTwips, QSize windowTwips)
 {
     return {(screenTwips.width() - windowTwips.width()) / 2, (screenTwips.height() - windowTwips.height()) / 2};
 }
@@ -16,6 +16,6 @@ void CenterOnScreen(QWidget *window)
         return;
     const QSize screenTwips = screen->geometry().size() * kTwipsPerPixel;
     const QSize windowTwips = window->frameGeometry().size() * kTwipsPerPixel;
-    const QPoint twips = CenteredPosition(screenTwips, windowTwips);
+    const QPoint twips = centeredPosition(screenTwips, windowTwips);
     window->move(screen->geometry().topLeft() + twips / kTwipsPerPixel);
 }

@@ -26,7 +26,7 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
 }
 } // namespace
 
-MessageHandler SetMessageHandler(MessageHandler handler)
+MessageHandler setMessageHandler(MessageHandler handler)
 {
     return std::exchange(handlerSlot(), std::move(handler));
 }

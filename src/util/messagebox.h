@@ -4,7 +4,12 @@
 
 #include <functional>
 
-enum class MessageIcon { Information, Warning, Error };
+enum class MessageIcon
+{
+    Information,
+    Warning,
+    Error
+};
 
 // Every message of the program: a modal box captioned "Domfalke" with one OK button and one icon.
 // Returns when the user has closed it.
@@ -13,4 +18,4 @@ void ShowMessage(MessageIcon icon, const QString &text);
 // Test seam: while a handler is set, ShowMessage calls it instead of opening a box. An empty handler restores
 // the real box. Returns the handler that was set before.
 using MessageHandler = std::function<void(MessageIcon, const QString &)>;
-MessageHandler SetMessageHandler(MessageHandler handler);
+MessageHandler setMessageHandler(MessageHandler handler);

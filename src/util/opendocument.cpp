@@ -15,12 +15,12 @@ DocumentOpener &openerSlot()
 }
 } // namespace
 
-DocumentOpener SetDocumentOpener(DocumentOpener opener)
+DocumentOpener setDocumentOpener(DocumentOpener opener)
 {
     return std::exchange(openerSlot(), std::move(opener));
 }
 
-QUrl DocumentUrl(const QString &target)
+QUrl documentUrl(const QString &target)
 {
     if (target.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
         return QUrl(QStringLiteral("http://") + target, QUrl::TolerantMode);
@@ -39,15 +39,15 @@ void OpenDocument(const QString &target, int showMode)
         opener(target, showMode);
         return;
     }
-    QDesktopServices::openUrl(DocumentUrl(target)); // the answer is deliberately ignored
+    QDesktopServices::openUrl(documentUrl(target)); // the answer is deliberately ignored
 }
 
 void ShowHelp(const QString &helpPath, bool confirm)
 {
-    ShowHelpFrom(AppFolder(), helpPath, confirm);
+    showHelpFrom(AppFolder(), helpPath, confirm);
 }
 
-void ShowHelpFrom(const QString &folder, const QString &helpPath, bool confirm)
+void showHelpFrom(const QString &folder, const QString &helpPath, bool confirm)
 {
     QString chosen;
     if (!helpPath.isEmpty() && FileExists(helpPath)) {
@@ -62,12 +62,14 @@ void ShowHelpFrom(const QString &folder, const QString &helpPath, bool confirm)
         }
     }
     if (chosen.isEmpty()) {
-        ShowMessage(MessageIcon::Information, QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ..."));
+        ShowMessage(MessageIcon::Information,
+                    QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ..."));
         return;
     }
     OpenDocument(chosen, ShowDefault);
     if (confirm)
-        ShowMessage(MessageIcon::Information, QStringLiteral("HTML-Hilfetext wurde an den Standard-Browser geschickt ..."));
+        ShowMessage(MessageIcon::Information,
+                    QStringLiteral("HTML-Hilfetext wurde an den Standard-Browser geschickt ..."));
 }
 
 void OpenMakerSite()

@@ -6,7 +6,12 @@
 #include <functional>
 
 // Show modes of the callers: 0 no preference (opened as 1), 1 a normal window, 3 maximised.
-enum ShowMode : int { ShowDefault = 0, ShowNormal = 1, ShowMaximized = 3 };
+enum ShowMode : int
+{
+    ShowDefault = 0,
+    ShowNormal = 1,
+    ShowMaximized = 3
+};
 
 // Hands a target to the desktop: a "www." address without scheme opens as an http address, an address with a
 // scheme (http:, mailto:, ...) opens with the user's program for it, anything else as a local file.
@@ -14,19 +19,19 @@ enum ShowMode : int { ShowDefault = 0, ShowNormal = 1, ShowMaximized = 3 };
 void OpenDocument(const QString &target, int showMode);
 
 // The address that OpenDocument opens for a target.
-QUrl DocumentUrl(const QString &target);
+QUrl documentUrl(const QString &target);
 
 // Test seam: while set, OpenDocument passes the target and the effective show mode (0 already turned into 1)
 // to the opener instead of the desktop. An empty opener restores the desktop. Returns the previous opener.
 using DocumentOpener = std::function<void(const QString &target, int showMode)>;
-DocumentOpener SetDocumentOpener(DocumentOpener opener);
+DocumentOpener setDocumentOpener(DocumentOpener opener);
 
 // Opens helpPath when it names an existing file, else "hilfe.htm" or "index.htm" from the program folder,
 // else tells the user that no help was found. With confirm, says afterwards that the help went to the browser.
 void ShowHelp(const QString &helpPath, bool confirm);
 
 // ShowHelp with the help files looked up in the given folder (ending with a separator) instead of the program's.
-void ShowHelpFrom(const QString &folder, const QString &helpPath, bool confirm);
+void showHelpFrom(const QString &folder, const QString &helpPath, bool confirm);
 
 // The maker's web site, maximised.
 void OpenMakerSite();

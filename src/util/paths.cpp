@@ -6,7 +6,7 @@
 
 QString AppFolder()
 {
-    return AddTrailingSeparator(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+    return addTrailingSeparator(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
 }
 
 QString AddTrailingBackslash(const QString &path)
@@ -14,7 +14,7 @@ QString AddTrailingBackslash(const QString &path)
     return path.endsWith(QLatin1Char('\\')) ? path : path + QLatin1Char('\\');
 }
 
-QString AddTrailingSeparator(const QString &path)
+QString addTrailingSeparator(const QString &path)
 {
     const QChar sep = QDir::separator();
     return path.endsWith(sep) ? path : path + sep;

@@ -9,7 +9,7 @@ QString AppFolder();
 QString AddTrailingBackslash(const QString &path);
 
 // The path with the platform's separator appended unless it already ends with one.
-QString AddTrailingSeparator(const QString &path);
+QString addTrailingSeparator(const QString &path);
 
 // True when the path names at least one regular file that is not hidden. "*" and "?" in the last path element
 // work as wildcards. Folders, hidden files, devices and any error (missing folder, no permission) give false.

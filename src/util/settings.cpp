@@ -10,7 +10,7 @@ const QString kSection = QStringLiteral("Domfalke");
 
 // The file of the per-user store, in whatever folder QSettings::setPath has chosen. Asked of a store in a subfolder
 // that does not exist, so that asking reads nothing.
-QString StoreFile()
+QString storeFile()
 {
     const QSettings probe(QSettings::IniFormat, QSettings::UserScope, kOrganizationName + QStringLiteral("/.probe"),
                           kProductName);
@@ -20,16 +20,16 @@ QString StoreFile()
 
 // False when something other than a regular file stands where the store's file belongs. QSettings fails on a folder
 // and, worse, waits for a writer forever when it opens a named pipe.
-bool StoreUsable()
+bool storeUsable()
 {
-    const QFileInfo info(StoreFile());
+    const QFileInfo info(storeFile());
     return !info.exists() || info.isFile();
 }
 } // namespace
 
 void SaveUserSetting(const QString &key, const QVariant &value)
 {
-    if (!StoreUsable())
+    if (!storeUsable())
         return;
     QSettings store(QSettings::IniFormat, QSettings::UserScope, kOrganizationName, kProductName);
     store.beginGroup(kSection);
@@ -40,7 +40,7 @@ void SaveUserSetting(const QString &key, const QVariant &value)
 
 QString LoadUserSetting(const QString &key, const QString &defaultValue)
 {
-    if (!StoreUsable())
+    if (!storeUsable())
         return defaultValue;
     const QSettings store(QSettings::IniFormat, QSettings::UserScope, kOrganizationName, kProductName);
     if (store.status() != QSettings::NoError)

@@ -76,3 +76,22 @@ QString ChooseText(const QString &ifTrue, bool condition, const QString &ifFalse
 {
     return condition ? ifTrue : ifFalse;
 }
+
+int CountOccurrences(const QString &find, const QString &text, int compareMode)
+{
+    if (find.isEmpty())
+        return 0;
+    const Qt::CaseSensitivity cs = compareMode == BinaryCompare ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    int count = 0;
+    const qsizetype last = text.size() - find.size();
+    for (qsizetype pos = 0; pos <= last; ++pos) {
+        if (QStringView(text).mid(pos, find.size()).compare(find, cs) == 0)
+            ++count;
+    }
+    return count;
+}
+
+QString PickText(int n, const QStringList &texts)
+{
+    return n >= 0 && n < texts.size() ? texts.at(n) : QString();
+}

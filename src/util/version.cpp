@@ -44,7 +44,7 @@ quint32 PackedWindowsVersion(const OsVersionRecord &record)
 
 quint32 PackedWindowsVersion()
 {
-    return PackedWindowsVersion(CurrentOsVersion());
+    return PackedWindowsVersion(currentOsVersion());
 }
 
 QString WindowsVersionText(quint32 packed)
@@ -57,7 +57,7 @@ QString WindowsVersionText()
     return WindowsVersionText(PackedWindowsVersion());
 }
 
-OsVersionRecord OsVersionFromRelease(const QString &release)
+OsVersionRecord osVersionFromRelease(const QString &release)
 {
     static const QRegularExpression numbers(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?"));
     OsVersionRecord record;
@@ -70,7 +70,7 @@ OsVersionRecord OsVersionFromRelease(const QString &release)
     return record;
 }
 
-OsVersionRecord CurrentOsVersion()
+OsVersionRecord currentOsVersion()
 {
-    return OsVersionFromRelease(QSysInfo::kernelVersion());
+    return osVersionFromRelease(QSysInfo::kernelVersion());
 }

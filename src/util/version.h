@@ -27,5 +27,5 @@ QString WindowsVersionText(quint32 packed);
 QString WindowsVersionText();
 
 // The running system's version: on Linux the kernel release ("6.1.0-18-amd64" gives 6, 1, 0).
-OsVersionRecord CurrentOsVersion();
-OsVersionRecord OsVersionFromRelease(const QString &release);
+OsVersionRecord currentOsVersion();
+OsVersionRecord osVersionFromRelease(const QString &release);

@@ -14,18 +14,18 @@
 #include <optional>
 
 namespace {
-QLabel *AboutLabel(const InfoFormFreeware *dialog)
+QLabel *aboutLabel(const InfoFormFreeware *dialog)
 {
     return dialog->findChild<QLabel *>(QStringLiteral("Label_0"));
 }
 
-WrappingButton *Button(const InfoFormFreeware *dialog, int index)
+WrappingButton *dialogButton(const InfoFormFreeware *dialog, int index)
 {
     return dialog->findChild<WrappingButton *>(QStringLiteral("Btn_%1").arg(index));
 }
 
 // Closes the open dialog and waits until it is gone.
-bool CloseInstance()
+bool closeInstance()
 {
     QPointer<InfoFormFreeware> dialog = InfoFormFreeware::instance();
     if (dialog)
@@ -51,7 +51,7 @@ class TestInfoFormFreeware final : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { QVERIFY(CloseInstance()); }
+    void cleanup() { QVERIFY(closeInstance()); }
 
     void placement_data()
     {
@@ -106,8 +106,8 @@ private slots:
     {
         DocumentRecorder documents;
         InfoFormFreeware *dialog = InfoFormFreeware::showInstance();
-        Button(dialog, 1)->click();
-        Button(dialog, 0)->click();
+        dialogButton(dialog, 1)->click();
+        dialogButton(dialog, 0)->click();
         QTest::mouseClick(dialog->findChild<QLabel *>(QStringLiteral("Image1")), Qt::LeftButton);
         QCOMPARE(documents.opened.size(), 3);
         QCOMPARE(documents.opened[0].target,
@@ -122,9 +122,9 @@ private slots:
         QCOMPARE(documents.opened[2].showMode, 3);
         QVERIFY(dialog->isVisible());
 
-        Button(dialog, 3)->click();
+        dialogButton(dialog, 3)->click();
         QVERIFY(!dialog->isVisible());
-        QVERIFY(CloseInstance());
+        QVERIFY(closeInstance());
     }
 
     void dialogLayout()
@@ -145,22 +145,23 @@ private slots:
         QVERIFY(banner->hasScaledContents());
 
         // Captions and about text fit their fixed boxes with the fonts in use.
-        const QLabel *about = AboutLabel(dialog);
+        const QLabel *about = aboutLabel(dialog);
         QVERIFY(about->heightForWidth(about->width()) <= about->height());
-        QCOMPARE(Button(dialog, 1)->text(), QStringLiteral("Auf Quarkwerk nach neuer &Version dieser Software suchen"));
-        QCOMPARE(Button(dialog, 0)->text(), QStringLiteral("&E-Mail an Quarkwerk schreiben"));
-        QCOMPARE(Button(dialog, 3)->text(), QStringLiteral("&Fenster schliessen"));
+        QCOMPARE(dialogButton(dialog, 1)->text(),
+                 QStringLiteral("Auf Quarkwerk nach neuer &Version dieser Software suchen"));
+        QCOMPARE(dialogButton(dialog, 0)->text(), QStringLiteral("&E-Mail an Quarkwerk schreiben"));
+        QCOMPARE(dialogButton(dialog, 3)->text(), QStringLiteral("&Fenster schliessen"));
         for (int index : {1, 0, 3}) {
-            const WrappingButton *button = Button(dialog, index);
-            QVERIFY2(CaptionFits(button->font(),
+            const WrappingButton *button = dialogButton(dialog, index);
+            QVERIFY2(captionFits(button->font(),
                                  {button->text(), button->captionRect().size(), WrappingButton::kCaptionFlags}),
                      qPrintable(button->text()));
         }
 
         // Tab order Btn(1), Btn(0), Btn(3); Btn(1) has the focus, so Enter looks for an update.
-        QCOMPARE(dialog->focusWidget(), Button(dialog, 1));
-        QCOMPARE(Button(dialog, 1)->nextInFocusChain(), Button(dialog, 0));
-        QCOMPARE(Button(dialog, 0)->nextInFocusChain(), Button(dialog, 3));
+        QCOMPARE(dialog->focusWidget(), dialogButton(dialog, 1));
+        QCOMPARE(dialogButton(dialog, 1)->nextInFocusChain(), dialogButton(dialog, 0));
+        QCOMPARE(dialogButton(dialog, 0)->nextInFocusChain(), dialogButton(dialog, 3));
         DocumentRecorder documents;
         QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
         QVERIFY(dialog->isVisible());
@@ -175,18 +176,18 @@ private slots:
     {
         std::optional<FixedDate> date(std::in_place, QDate(2031, 6, 1));
         QPointer<InfoFormFreeware> first = InfoFormFreeware::showInstance();
-        QVERIFY(AboutLabel(first)->text().contains(QStringLiteral("–2031 ")));
+        QVERIFY(aboutLabel(first)->text().contains(QStringLiteral("–2031 ")));
 
         date.emplace(QDate(2032, 1, 1));
         QCOMPARE(InfoFormFreeware::showInstance(), first.data());
-        QVERIFY(AboutLabel(first)->text().contains(QStringLiteral("–2031 ")));
+        QVERIFY(aboutLabel(first)->text().contains(QStringLiteral("–2031 ")));
         QCOMPARE(InfoFormFreeware::instance(), first.data());
 
         first->close(); // the title bar's close button
-        QVERIFY(CloseInstance());
+        QVERIFY(closeInstance());
         QVERIFY(first.isNull());
         InfoFormFreeware *second = InfoFormFreeware::showInstance();
-        QVERIFY(AboutLabel(second)->text().contains(QStringLiteral("–2032 ")));
+        QVERIFY(aboutLabel(second)->text().contains(QStringLiteral("–2032 ")));
     }
 
     // The about dialog is no child of the main window: it stays when the main window closes, and the program ends

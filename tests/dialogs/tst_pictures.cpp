@@ -9,7 +9,7 @@ class TestPictures final : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { RegisterPictures(); }
+    void initTestCase() { registerPictures(); }
 
     void sizeAndFormat_data()
     {
@@ -40,7 +40,7 @@ private slots:
     // column must join its first one as smoothly as any two neighbouring columns inside it.
     void animationWrapsSeamlessly()
     {
-        const QImage picture = AnimationPicture().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage picture = animationPicture().toImage().convertToFormat(QImage::Format_RGB32);
         const int half = picture.width() / 2;
         QCOMPARE(picture.copy(half, 0, half, picture.height()), picture.copy(0, 0, half, picture.height()));
 
@@ -73,7 +73,7 @@ private slots:
             }
         }
         QVERIFY(qAlpha(cursor.pixel(kMakerSiteCursorHotSpot)) != 0);
-        QCOMPARE(MakerSiteCursor().hotSpot(), kMakerSiteCursorHotSpot);
+        QCOMPARE(makerSiteCursor().hotSpot(), kMakerSiteCursorHotSpot);
     }
 };
 

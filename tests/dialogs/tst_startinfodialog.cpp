@@ -40,7 +40,7 @@ struct Seen
 
 // Runs ShowFirstRunNotice and answers the notice from inside its modal loop. The checks happen after the call,
 // so a failing check can never leave the dialog open.
-Seen ShowAndAnswer(const QString &text, Answer answer)
+Seen showAndAnswer(const QString &text, Answer answer)
 {
     Seen seen;
     QTimer answering;
@@ -85,7 +85,7 @@ Seen ShowAndAnswer(const QString &text, Answer answer)
 }
 
 // The stored "_SID", or a null text when there is none.
-QString StoredSid()
+QString storedSid()
 {
     QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quarkwerk Software"),
                     QStringLiteral("Domfalke"));
@@ -177,7 +177,7 @@ private slots:
             SaveUserSetting(QStringLiteral("_SID"), stored);
         const QString text = QStringLiteral("Erster Absatz\r\rZweiter Absatz mit %1");
 
-        const Seen seen = ShowAndAnswer(text, answer);
+        const Seen seen = showAndAnswer(text, answer);
         QCOMPARE(seen.shown, shown);
         if (shown) {
             QCOMPARE(seen.title, QStringLiteral("Domfalke"));
@@ -188,10 +188,10 @@ private slots:
         }
         if (answer == Answer::EscapeThenOkTicked)
             QVERIFY(seen.openAfterEscape);
-        QCOMPARE(StoredSid(), storedAfter);
+        QCOMPARE(storedSid(), storedAfter);
 
         // The next start shows the notice unless it is now switched off for this version.
-        const Seen next = ShowAndAnswer(text, Answer::Ok);
+        const Seen next = showAndAnswer(text, Answer::Ok);
         QCOMPARE(next.shown, storedAfter != QStringLiteral("5.0.222"));
     }
 };

@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         host = QString::fromLatin1(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     else
         host = FuzzInput(data, size).text();
-    FUZZ_CHECK(IsValidHostName(host) == referenceIsValid(host));
+    FUZZ_CHECK(isValidHostName(host) == referenceIsValid(host));
     return 0;
 }

@@ -1,9 +1,10 @@
 // A pattern as typed or pasted, through the request checks and the candidate generator: every accepted pattern
-// yields CharSetSize^WheelCount distinct candidates that differ from the pattern only at its "?".
+// yields charSetSize^wheelCount distinct candidates that differ from the pattern only at its "?".
 #include "candidategenerator.h"
 #include "fuzzinput.h"
 #include "hostname.h"
 #include "searchrequest.h"
+#include "wording.h"
 
 #include <QSet>
 
@@ -22,12 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (flags & 16)
         request.tlds << QStringLiteral(".co.uk");
     const bool latin1 = flags & 32;
-    request.pattern = NormalizePattern(latin1 ? QString::fromLatin1(reinterpret_cast<const char *>(data + 1),
-                                                                    qsizetype(size > 0 ? size - 1 : 0))
-                                              : in.text());
+    request.pattern = normalizePattern(
+        latin1 ? QString::fromLatin1(reinterpret_cast<const char *>(data + 1), qsizetype(size > 0 ? size - 1 : 0))
+               : in.text());
 
-    const ValidationCode code = ValidateRequest(request);
-    FUZZ_CHECK((code == Valid) == RefusalMessage(request, code).isEmpty());
+    const ValidationCode code = validateRequest(request);
+    FUZZ_CHECK((code == Valid) == refusalMessage(request, code).isEmpty());
     if (code != Valid)
         return 0;
 
@@ -35,22 +36,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QChar ch : request.pattern)
         FUZZ_CHECK((ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9') || ch == u'-' || ch == u'?');
 
-    const QList<int> positions = QuestionPos(request.pattern);
-    FUZZ_CHECK(positions.size() == QuestionCount(request.pattern));
+    const QList<int> positions = questionPositions(request.pattern);
+    FUZZ_CHECK(positions.size() == questionCount(request.pattern));
     if (positions.isEmpty() || positions.size() > 3)
         return 0;
 
     CandidateGenerator generator;
-    generator.InitCounter(int(positions.size()), request.useLetters, request.useDigits, request.useHyphen);
-    const QString charSet = generator.CharSet();
-    const double expected = std::pow(double(generator.CharSetSize()), double(positions.size()));
+    generator.initCounter(int(positions.size()), request.useLetters, request.useDigits, request.useHyphen);
+    const QString charSet = generator.charSet();
+    const double expected = std::pow(double(generator.charSetSize()), double(positions.size()));
     if (expected > 2000)
         return 0; // enumerate only small searches, so that many patterns get their turn
 
     QSet<QString> seen;
     QString candidate = request.pattern;
-    while (!generator.WheelsDone()) {
-        generator.FillCandidate(candidate, positions);
+    while (!generator.wheelsDone()) {
+        generator.fillCandidate(candidate, positions);
         FUZZ_CHECK(candidate.size() == request.pattern.size());
         for (qsizetype i = 0; i < candidate.size(); ++i) {
             if (positions.contains(int(i)))
@@ -61,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(!seen.contains(candidate));
         seen.insert(candidate);
         for (const QString &tld : std::as_const(request.tlds))
-            (void)IsValidHostName(HostNameFor(candidate, tld));
-        generator.AdvanceCounter(1);
+            (void)isValidHostName(hostNameFor(candidate, tld));
+        generator.advanceCounter(1);
         FUZZ_CHECK(seen.size() <= expected);
     }
     FUZZ_CHECK(double(seen.size()) == expected);

@@ -36,9 +36,9 @@ void TestAnimation::start()
     QFETCH(int, width);
     QFETCH(double, random);
     Animation animation;
-    animation.Start(width, random);
-    QTEST(animation.AnimationPeriod(), "period");
-    QTEST(animation.AnimationOffset(), "offset");
+    animation.start(width, random);
+    QTEST(animation.animationPeriod(), "period");
+    QTEST(animation.animationOffset(), "offset");
 }
 
 void TestAnimation::cycle()
@@ -47,16 +47,16 @@ void TestAnimation::cycle()
     // except at the wrap, and is back after exactly one period of ticks.
     for (const double random : {0.0, 0.25, 0.9999}) {
         Animation animation;
-        animation.Start(960, random);
-        const int first = animation.ScrollAnimation();
+        animation.start(960, random);
+        const int first = animation.scrollAnimation();
         int previous = first;
         for (int tick = 1; tick < 480; ++tick) {
-            const int left = animation.ScrollAnimation();
+            const int left = animation.scrollAnimation();
             QVERIFY2(left >= -479 && left <= 0, qPrintable(QString::number(left)));
             QVERIFY(left == previous + 1 || (previous == 0 && left == -479));
             previous = left;
         }
-        QCOMPARE(animation.ScrollAnimation(), first);
+        QCOMPARE(animation.scrollAnimation(), first);
     }
 }
 
@@ -75,7 +75,7 @@ void TestAnimation::tickInterval_data()
 void TestAnimation::tickInterval()
 {
     QFETCH(int, position);
-    QTEST(Animation::TickInterval(position), "milliseconds");
+    QTEST(Animation::tickInterval(position), "milliseconds");
 }
 
 QTEST_APPLESS_MAIN(TestAnimation)

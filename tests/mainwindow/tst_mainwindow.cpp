@@ -1,6 +1,5 @@
 #include "infoformfreeware.h"
 #include "mainwindow.h"
-#include "windowharness.h"
 #include "recorders.h"
 #include "resultmenu.h"
 #include "scriptedresolver.h"
@@ -9,15 +8,16 @@
 #include "statusbar.h"
 #include "tldlist.h"
 #include "version.h"
+#include "windowharness.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
-#include <QClipboard>
 #include <QLineEdit>
-#include <QAbstractItemView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -37,11 +37,10 @@ using Answer = ScriptedResolver::Answer;
 
 const QStringList kStartTlds{".com", ".de", ".net", ".org"};
 
-void MoveMouseOver(QWidget *widget)
+void moveMouseOver(QWidget *widget)
 {
     const QPoint local(widget->width() / 2, widget->height() / 2);
-    QMouseEvent move(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &move);
 }
 
@@ -84,7 +83,7 @@ void TestMainWindow::initTestCase()
 void TestMainWindow::startUp()
 {
     WindowHarness h;
-    h.window.Load();
+    h.window.load();
 
     QCOMPARE(h.window.windowTitle(), QStringLiteral("Domfalke"));
     QVERIFY(h.window.isVisible());
@@ -97,8 +96,8 @@ void TestMainWindow::startUp()
     QCOMPARE((QList<bool>{h.nameElement(0)->isChecked(), h.nameElement(1)->isChecked(), h.nameElement(2)->isChecked()}),
              (QList<bool>{true, false, false}));
     QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
-    QCOMPARE(h.statusBar()->panelText(1), QStringLiteral("Keine Treffer"));
-    QCOMPARE(h.statusBar()->panelText(2), QString());
+    QCOMPARE(h.statusBar()->panelText(StatusBar::HitCount), QStringLiteral("Keine Treffer"));
+    QCOMPARE(h.statusBar()->panelText(StatusBar::Activity), QString());
     QCOMPARE(h.progress()->maximum(), 100);
     QCOMPARE(h.progress()->value(), 0);
 
@@ -108,7 +107,7 @@ void TestMainWindow::startUp()
         shown << list->item(i)->text();
     QCOMPARE(shown, (QStringList{".ag", ".at", ".be", ".biz", ".cc", ".ch", ".co.uk", ".com", ".de", ".info", ".li",
                                  ".me.uk", ".net", ".org", ".org.uk", ".tv", ".ws"}));
-    QCOMPARE(list->SelectedTlds(), kStartTlds);
+    QCOMPARE(list->selectedTlds(), kStartTlds);
     QCOMPARE(list->currentRow(), 0);
 
     // Unfolded at the end of start-up; every movement over the list restarts the count of ten ticks.
@@ -117,15 +116,15 @@ void TestMainWindow::startUp()
     QCOMPARE(list->height(), unfolded);
     QVERIFY(h.find<QTimer>("TldListTimer")->isActive());
     for (int tick = 0; tick < 9; ++tick)
-        list->TldCollapseTick();
-    MoveMouseOver(list->viewport());
+        list->tldCollapseTick();
+    moveMouseOver(list->viewport());
     for (int tick = 0; tick < 9; ++tick)
-        list->TldCollapseTick();
+        list->tldCollapseTick();
     QCOMPARE(list->height(), unfolded);
-    list->TldCollapseTick();
+    list->tldCollapseTick();
     QCOMPARE(list->height(), folded);
     QVERIFY(!h.find<QTimer>("TldListTimer")->isActive());
-    QCOMPARE(list->SelectedTlds(), kStartTlds);
+    QCOMPARE(list->selectedTlds(), kStartTlds);
     QCOMPARE(list->pos(), QPoint(5940 / 15, 360 / 15));
 
     // The keyboard visits the inputs in this order, the pattern field first.
@@ -144,9 +143,9 @@ void TestMainWindow::startUp()
 void TestMainWindow::layout()
 {
     WindowHarness h;
-    h.window.Load();
+    h.window.load();
     for (int tick = 0; tick < 10; ++tick)
-        h.tlds()->TldCollapseTick();
+        h.tlds()->tldCollapseTick();
 
     // Siblings never overlap, and every control lies inside its container.
     QList<QWidget *> containers{&h.window};
@@ -210,7 +209,7 @@ void TestMainWindow::wholeSearch()
             }
         }
     });
-    h.window.Load();
+    h.window.load();
     QSignalSpy menuShown(h.menu(), &QMenu::aboutToShow);
 
     QStringList expectedHosts;
@@ -228,7 +227,7 @@ void TestMainWindow::wholeSearch()
     }
 
     h.command(0)->click();
-    QVERIFY(h.window.runState().SearchActive);
+    QVERIFY(h.window.searchActive());
     QCOMPARE(h.command(0)->text(), QStringLiteral("&Stop"));
     QVERIFY(h.command(0)->isEnabled());
     QCOMPARE(h.inputsEnabled(), QList<bool>(10, false));
@@ -240,8 +239,8 @@ void TestMainWindow::wholeSearch()
     QCOMPARE(h.hostsLookedUp(), expectedHosts);
     QCOMPARE(h.entries(1), expectedFree);
     QCOMPARE(h.entries(0), expectedTaken);
-    QCOMPARE(h.statusBar()->panelText(1), QStringLiteral("%1 Treffer").arg(expectedFree.size()));
-    QCOMPARE(h.statusBar()->panelText(2), QStringLiteral("Fertig."));
+    QCOMPARE(h.statusBar()->panelText(StatusBar::HitCount), QStringLiteral("%1 Treffer").arg(expectedFree.size()));
+    QCOMPARE(h.statusBar()->panelText(StatusBar::Activity), QStringLiteral("Fertig."));
     QCOMPARE(h.progress()->value(), 0);
     QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
     QCOMPARE(h.inputsEnabled(), QList<bool>(10, true));
@@ -261,8 +260,8 @@ void TestMainWindow::requestFromControls_data()
     QTest::newRow("no wildcard needs no class")
         << "abc" << QList<bool>{false, false, false} << kStartTlds
         << QStringList{"www.abc.com", "www.abc.de", "www.abc.net", "www.abc.org"};
-    QTest::newRow("trimmed and lower-cased") << "  WeB  " << QList<bool>{true, false, false} << QStringList{".de"}
-                                             << QStringList{"www.web.de"};
+    QTest::newRow("trimmed and lower-cased")
+        << "  WeB  " << QList<bool>{true, false, false} << QStringList{".de"} << QStringList{"www.web.de"};
     QStringList digits;
     for (const char c : QByteArray("0123456789"))
         digits << QStringLiteral("www.a%1b.co.uk").arg(QChar::fromLatin1(c));
@@ -280,7 +279,7 @@ void TestMainWindow::requestFromControls()
 
     MessageRecorder messages;
     WindowHarness h;
-    h.window.Load();
+    h.window.load();
     h.pattern()->setText(typed);
     for (int i = 0; i < 3; ++i)
         h.nameElement(i)->setChecked(classes.at(i));
@@ -304,14 +303,13 @@ void TestMainWindow::refusals_data()
 
     const QList<bool> letters{true, false, false};
     const QList<bool> none{false, false, false};
-    QTest::newRow("trimmed to two characters") << "  ab  " << letters << "start" << MessageIcon::Information
-                                               << kTooShort;
+    QTest::newRow("trimmed to two characters")
+        << "  ab  " << letters << "start" << MessageIcon::Information << kTooShort;
     QTest::newRow("two wildcards") << "??" << letters << "start" << MessageIcon::Information << kTooShort;
-    QTest::newRow("too short before no domain") << "ab" << letters << "none" << MessageIcon::Information
-                                                << kTooShort;
+    QTest::newRow("too short before no domain") << "ab" << letters << "none" << MessageIcon::Information << kTooShort;
     QTest::newRow("no domain before no class") << "abc" << none << "none" << MessageIcon::Information << kNoTld;
     QTest::newRow("wildcard without class") << "A?C" << none << ".de" << MessageIcon::Information << kNoClass;
-    QTest::newRow("pasted full stop") << "ab.cd" << letters << "start" << MessageIcon::Error << Forbidden(".");
+    QTest::newRow("pasted full stop") << "ab.cd" << letters << "start" << MessageIcon::Error << forbidden(".");
 }
 
 void TestMainWindow::refusals()
@@ -323,7 +321,7 @@ void TestMainWindow::refusals()
     QFETCH(QString, message);
 
     WindowHarness h;
-    h.window.Load();
+    h.window.load();
     // A search first, so that the refusal has lists to clear.
     h.pattern()->setText(QStringLiteral("abc"));
     h.command(0)->click();
@@ -354,10 +352,10 @@ void TestMainWindow::refusals()
     QCOMPARE(inputsDuringMessage, QList<bool>(10, false));
     QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
     QCOMPARE(h.inputsEnabled(), QList<bool>(10, true));
-    QVERIFY(!h.window.runState().SearchActive);
+    QVERIFY(!h.window.searchActive());
     QVERIFY(h.entries(0).isEmpty());
     QVERIFY(h.entries(1).isEmpty());
-    QCOMPARE(h.statusBar()->panelText(1), QStringLiteral("Keine Treffer"));
+    QCOMPARE(h.statusBar()->panelText(StatusBar::HitCount), QStringLiteral("Keine Treffer"));
     QCOMPARE(h.resolversMade, 1);
 }
 
@@ -369,46 +367,48 @@ void TestMainWindow::stopDuringSearch()
             resolver.setAnswer(QStringLiteral("www.microsaft") + tld, LookupResult::Address, "203.0.113.5");
         resolver.setAnswers(QStringLiteral("www.micros?ft.*"), {Answer{LookupResult::NoSuchName, {}, -1}});
     });
-    h.window.Load();
+    h.window.load();
     h.command(0)->click();
     QTRY_COMPARE(h.entries(0).size(), 4);
-    QVERIFY(h.window.runState().SearchActive);
+    QVERIFY(h.window.searchActive());
 
     QStringList panel2;
-    connect(h.statusBar(), &StatusBar::panelTextChanged, this, [&](int panel, const QString &text) {
-        if (panel == 2)
+    connect(h.statusBar(), &StatusBar::panelTextChanged, this, [&](StatusBar::Panel panel, const QString &text) {
+        if (panel == StatusBar::Activity)
             panel2 << text;
     });
     QCOMPARE(h.command(0)->text(), QStringLiteral("&Stop"));
     h.command(0)->click();
 
     QCOMPARE(panel2.value(0), QStringLiteral("OK, Abbruch wird vorbereitet ..."));
-    QTRY_COMPARE(h.statusBar()->panelText(2), QStringLiteral("Abbruch durch Anwender."));
-    QVERIFY(!h.window.runState().SearchActive);
-    QVERIFY(h.window.runState().StopRequested);
+    QTRY_COMPARE(h.statusBar()->panelText(StatusBar::Activity), QStringLiteral("Abbruch durch Anwender."));
+    QVERIFY(!h.window.searchActive());
     QCOMPARE(h.entries(0).size(), 4);
     QVERIFY(h.entries(1).isEmpty());
     QCOMPARE(h.progress()->value(), 0);
     QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
     QCOMPARE(h.inputsEnabled(), QList<bool>(10, true));
 
-    // The next search starts without the old stop request.
+    // The next search starts without the old stop request: it runs until stopped again.
     h.command(0)->click();
-    QVERIFY(h.window.runState().SearchActive);
-    QVERIFY(!h.window.runState().StopRequested);
+    QVERIFY(h.window.searchActive());
+    QTRY_COMPARE(h.entries(0).size(), 4);
+    QVERIFY(h.window.searchActive());
 }
 
 void TestMainWindow::closeDuringSearch()
 {
-    WindowHarness h([](ScriptedResolver &resolver) { resolver.setDefaultAnswer(Answer{LookupResult::NoSuchName, {}, -1}); });
-    h.window.Load();
+    WindowHarness h([](ScriptedResolver &resolver) {
+        resolver.setDefaultAnswer(Answer{LookupResult::NoSuchName, {}, -1});
+    });
+    h.window.load();
     h.command(0)->click();
     QTRY_VERIFY(!h.lookups.isEmpty());
 
     QVERIFY(h.window.close());
     QVERIFY(!h.window.isVisible());
-    QVERIFY(!h.window.runState().SearchActive);
-    QCOMPARE(h.statusBar()->panelText(2), QStringLiteral("Abbruch durch Anwender."));
+    QVERIFY(!h.window.searchActive());
+    QCOMPARE(h.statusBar()->panelText(StatusBar::Activity), QStringLiteral("Abbruch durch Anwender."));
 }
 
 void TestMainWindow::redirectionWarning_data()
@@ -437,7 +437,7 @@ void TestMainWindow::redirectionWarning()
             resolver.setAnswer("www.abc.com", LookupResult::Address, "192.0.2.1");
     });
     MessageRecorder messages;
-    h.window.Load();
+    h.window.load();
     h.pattern()->setText(QStringLiteral("abc"));
     h.command(0)->click();
     QVERIFY(h.waitForIdle());
@@ -447,9 +447,7 @@ void TestMainWindow::redirectionWarning()
     QCOMPARE(messages.messages.size(), warnings);
     if (warnings > 0) {
         QCOMPARE(messages.messages.at(0).icon, MessageIcon::Warning);
-        QCOMPARE(messages.messages.at(0).text,
-                 QStringLiteral("Ihr DNS-Server beantwortet auch Namen, die es nicht gibt (DNS-Umleitung). Namen, "
-                                "die dorthin zeigen, werden nicht als belegt gewertet."));
+        QCOMPARE(messages.messages.at(0).text, kRedirectionWarning);
     }
 }
 
@@ -457,28 +455,53 @@ void TestMainWindow::patternFilter_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    QTest::addColumn<QString>("text"); // what the keyboard delivers
+    QTest::addColumn<QString>("text");  // what the keyboard delivers
     QTest::addColumn<QString>("field"); // the field afterwards; it held "ab" with the cursor at the end
     QTest::addColumn<QString>("message");
 
     const int none = Qt::NoModifier;
-    QTest::newRow("lower-case letter") << int(Qt::Key_X) << none << "x" << "abx" << "";
-    QTest::newRow("upper-case letter stays") << int(Qt::Key_Q) << int(Qt::ShiftModifier) << "Q" << "abQ" << "";
-    QTest::newRow("digit") << int(Qt::Key_7) << none << "7" << "ab7" << "";
-    QTest::newRow("hyphen") << int(Qt::Key_Minus) << none << "-" << "ab-" << "";
-    QTest::newRow("question mark") << int(Qt::Key_Question) << int(Qt::ShiftModifier) << "?" << "ab?" << "";
-    QTest::newRow("backspace") << int(Qt::Key_Backspace) << none << "\b" << "a" << "";
-    QTest::newRow("arrow key passes") << int(Qt::Key_Left) << none << "" << "ab" << "";
-    QTest::newRow("full stop") << int(Qt::Key_Period) << none << "." << "ab" << Forbidden(".");
-    QTest::newRow("space") << int(Qt::Key_Space) << none << " " << "ab" << Forbidden(" ");
-    QTest::newRow("underscore") << int(Qt::Key_Underscore) << int(Qt::ShiftModifier) << "_" << "ab" << Forbidden("_");
-    QTest::newRow("slash") << int(Qt::Key_Slash) << none << "/" << "ab" << Forbidden("/");
-    QTest::newRow("a-umlaut") << int(Qt::Key_Adiaeresis) << none << "ä" << "ab" << Forbidden("ä");
+    QTest::newRow("lower-case letter") << int(Qt::Key_X) << none << "x"
+                                       << "abx"
+                                       << "";
+    QTest::newRow("upper-case letter stays") << int(Qt::Key_Q) << int(Qt::ShiftModifier) << "Q"
+                                             << "abQ"
+                                             << "";
+    QTest::newRow("digit") << int(Qt::Key_7) << none << "7"
+                           << "ab7"
+                           << "";
+    QTest::newRow("hyphen") << int(Qt::Key_Minus) << none << "-"
+                            << "ab-"
+                            << "";
+    QTest::newRow("question mark") << int(Qt::Key_Question) << int(Qt::ShiftModifier) << "?"
+                                   << "ab?"
+                                   << "";
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << none << "\b"
+                               << "a"
+                               << "";
+    QTest::newRow("arrow key passes") << int(Qt::Key_Left) << none << ""
+                                      << "ab"
+                                      << "";
+    QTest::newRow("full stop") << int(Qt::Key_Period) << none << "."
+                               << "ab" << forbidden(".");
+    QTest::newRow("space") << int(Qt::Key_Space) << none << " "
+                           << "ab" << forbidden(" ");
+    QTest::newRow("underscore") << int(Qt::Key_Underscore) << int(Qt::ShiftModifier) << "_"
+                                << "ab" << forbidden("_");
+    QTest::newRow("slash") << int(Qt::Key_Slash) << none << "/"
+                           << "ab" << forbidden("/");
+    QTest::newRow("a-umlaut") << int(Qt::Key_Adiaeresis) << none << "ä"
+                              << "ab" << forbidden("ä");
     // Enter starts the search, which refuses the two-character pattern with its own message.
-    QTest::newRow("enter starts the search") << int(Qt::Key_Return) << none << "\r" << "ab" << kTooShort;
-    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "\r" << "ab" << kTooShort;
-    QTest::newRow("ctrl+enter is dropped") << int(Qt::Key_Return) << int(Qt::ControlModifier) << "\n" << "ab" << "";
-    QTest::newRow("ctrl+v pastes") << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << "ab.cd" << "";
+    QTest::newRow("enter starts the search") << int(Qt::Key_Return) << none << "\r"
+                                             << "ab" << kTooShort;
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "\r"
+                                  << "ab" << kTooShort;
+    QTest::newRow("ctrl+enter is dropped") << int(Qt::Key_Return) << int(Qt::ControlModifier) << "\n"
+                                           << "ab"
+                                           << "";
+    QTest::newRow("ctrl+v pastes") << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16"
+                                   << "ab.cd"
+                                   << "";
 }
 
 void TestMainWindow::patternFilter()
@@ -492,12 +515,12 @@ void TestMainWindow::patternFilter()
     QGuiApplication::clipboard()->setText(QStringLiteral(".cd"));
     MessageRecorder messages;
     WindowHarness h;
-    h.window.Load();
+    h.window.load();
     h.pattern()->setText(QStringLiteral("ab"));
     h.pattern()->setCursorPosition(1);
     h.pattern()->end(false);
 
-    SendKey(h.pattern(), key, Qt::KeyboardModifiers(modifiers), text);
+    sendKey(h.pattern(), key, Qt::KeyboardModifiers(modifiers), text);
 
     QCOMPARE(h.pattern()->text(), field);
     QCOMPARE(messages.messages.size(), message.isEmpty() ? 0 : 1);
@@ -506,7 +529,7 @@ void TestMainWindow::patternFilter()
         const bool fromSearch = message == kTooShort;
         QCOMPARE(messages.messages.at(0).icon, fromSearch ? MessageIcon::Information : MessageIcon::Error);
     }
-    QVERIFY(!h.window.runState().SearchActive);
+    QVERIFY(!h.window.searchActive());
 }
 
 void TestMainWindow::resultMenu()
@@ -515,7 +538,7 @@ void TestMainWindow::resultMenu()
         resolver.setAnswer("www.abc.com", LookupResult::Address, "192.0.2.1");
         resolver.setAnswer("www.abc.net", LookupResult::Address, "198.51.100.2");
     });
-    h.window.Load();
+    h.window.load();
     h.pattern()->setText(QStringLiteral("abc"));
     h.command(0)->click();
     QVERIFY(h.waitForIdle());
@@ -537,7 +560,7 @@ void TestMainWindow::resultMenu()
     QTest::mouseClick(free->viewport(), Qt::LeftButton, {}, free->visualRect(free->model()->index(0, 0)).center());
     QCOMPARE(shown.count(), 1);
     h.menu()->close();
-    QCOMPARE(h.window.resultMenu().LastResultList(), 1);
+    QCOMPARE(h.window.resultMenu().lastResultList(), 1);
     QCOMPARE(h.pum(0)->text(), QStringLiteral("Diesen Namen erneut prüfen / reservieren"));
     QCOMPARE(h.pum(1)->text(), QStringLiteral("Die Trefferliste kopieren"));
     h.pum(0)->trigger();
@@ -560,7 +583,7 @@ void TestMainWindow::resultMenu()
     QCOMPARE(takenList->currentIndex().row(), 0);
     QCOMPARE(shown.count(), 3);
     h.menu()->close();
-    QCOMPARE(h.window.resultMenu().LastResultList(), 0);
+    QCOMPARE(h.window.resultMenu().lastResultList(), 0);
     QCOMPARE(h.pum(0)->text(), QStringLiteral("Diese Site im Browser öffnen"));
     QCOMPARE(h.pum(1)->text(), QStringLiteral("Die Fehlliste kopieren"));
     h.pum(0)->trigger();
@@ -584,19 +607,19 @@ void TestMainWindow::resultMenu()
 void TestMainWindow::commandButtons()
 {
     WindowHarness h;
-    h.window.Load();
+    h.window.load();
     TldList *list = h.tlds();
     for (int tick = 0; tick < 10; ++tick)
-        list->TldCollapseTick();
+        list->tldCollapseTick();
     QVERIFY(!list->isUnfolded());
 
     h.command(4)->click();
-    QCOMPARE(list->SelectedTlds().size(), 17);
+    QCOMPARE(list->selectedTlds().size(), 17);
     QVERIFY(list->isUnfolded());
     for (int tick = 0; tick < 10; ++tick)
-        list->TldCollapseTick();
+        list->tldCollapseTick();
     h.command(5)->click();
-    QVERIFY(list->SelectedTlds().isEmpty());
+    QVERIFY(list->selectedTlds().isEmpty());
     QVERIFY(list->isUnfolded());
 
     // "&Info" shows the about dialog; "&Ende" then closes only the main window.
@@ -613,7 +636,7 @@ void TestMainWindow::commandButtons()
 void TestMainWindow::animationAndBanner()
 {
     WindowHarness h;
-    h.window.Load();
+    h.window.load();
     auto *slider = h.find<QSlider>("TickSlider");
     auto *tick = h.find<QTimer>("Tick");
     QCOMPARE(slider->minimum(), 1);
@@ -626,12 +649,12 @@ void TestMainWindow::animationAndBanner()
 
     // At 1 ms per step the picture moves, always within one period left of the viewport's edge.
     auto *wic = h.find<QWidget>("Wic");
-    QCOMPARE(h.window.animation().AnimationPeriod(), wic->width() / 2);
+    QCOMPARE(h.window.animation().animationPeriod(), wic->width() / 2);
     slider->setValue(1);
     QCOMPARE(tick->interval(), 1);
     const int start = wic->x();
     QTRY_VERIFY(wic->x() != start);
-    QVERIFY(wic->x() <= 0 && wic->x() > -h.window.animation().AnimationPeriod());
+    QVERIFY(wic->x() <= 0 && wic->x() > -h.window.animation().animationPeriod());
     QCOMPARE(wic->y(), 0);
 
     DocumentRecorder documents;

@@ -1,14 +1,15 @@
 // The main window under bad input, broken settings and help files, repeated starts and stops, and closing at
 // awkward moments. The sanitizer build runs these too: a use after free or a leak fails it there.
 #include "caresresolver.h"
-#include "dnsfixture.h"
+#include "dnsresponder.h"
 #include "hostname.h"
 #include "mainwindow.h"
-#include "windowharness.h"
 #include "opendocument.h"
+#include "ownloopback.h"
 #include "paths.h"
 #include "recorders.h"
 #include "resultmenu.h"
+#include "scopedenvironment.h"
 #include "scriptedresolver.h"
 #include "settings.h"
 #include "startinfodialog.h"
@@ -16,6 +17,7 @@
 #include "statusbar.h"
 #include "tldlist.h"
 #include "version.h"
+#include "windowharness.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -45,7 +47,7 @@ using Answer = ScriptedResolver::Answer;
 const QString kHelpMissing = QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ...");
 
 // Deletes what the window handed to deleteLater.
-void ProcessDeferredDeletes()
+void processDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -53,7 +55,7 @@ void ProcessDeferredDeletes()
 
 // Turns the event loop until done() holds, for at most five seconds. In loops of hundreds of rounds, the 50 ms steps
 // of QTRY_VERIFY would add up to minutes.
-bool SpinUntil(const std::function<bool()> &done)
+bool spinUntil(const std::function<bool()> &done)
 {
     const QDeadlineTimer deadline(5000);
     while (!done()) {
@@ -64,7 +66,7 @@ bool SpinUntil(const std::function<bool()> &done)
     return true;
 }
 
-int OpenDescriptors()
+int openDescriptors()
 {
     return int(
         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
@@ -142,8 +144,7 @@ void TestRobustness::initTestCase()
 
 void TestRobustness::cleanup()
 {
-    qunsetenv(kDnsServerVariable);
-    ProcessDeferredDeletes();
+    processDeferredDeletes();
     QVERIFY2(m_unexpected.messages.isEmpty(), qPrintable(m_unexpected.messages.value(0).text));
 }
 
@@ -164,22 +165,22 @@ void TestRobustness::pastedPattern_data()
     QTest::newRow("63 letters") << letters.left(63) << letters.left(63) << QString() << QStringList();
     QTest::newRow("empty paste") << QString() << QString() << kTooShort << QStringList();
     QTest::newRow("only spaces") << QStringLiteral("     ") << QStringLiteral("     ") << kTooShort << QStringList();
-    QTest::newRow("tab") << QStringLiteral("ab\tcd") << QStringLiteral("ab\tcd") << Forbidden("\t") << QStringList();
-    QTest::newRow("line break") << QStringLiteral("abc\r\ndef") << QStringLiteral("abc\r\ndef") << Forbidden("\r")
+    QTest::newRow("tab") << QStringLiteral("ab\tcd") << QStringLiteral("ab\tcd") << forbidden("\t") << QStringList();
+    QTest::newRow("line break") << QStringLiteral("abc\r\ndef") << QStringLiteral("abc\r\ndef") << forbidden("\r")
                                 << QStringList();
     QTest::newRow("NUL") << QStringLiteral("abc") + QChar(0) + QStringLiteral("def")
-                         << QStringLiteral("abc") + QChar(0) + QStringLiteral("def") << Forbidden(QString(QChar(0)))
+                         << QStringLiteral("abc") + QChar(0) + QStringLiteral("def") << forbidden(QString(QChar(0)))
                          << QStringList();
-    QTest::newRow("umlaut") << QStringLiteral("Müller") << QStringLiteral("Müller") << Forbidden("ü") << QStringList();
-    QTest::newRow("Cyrillic") << QStringLiteral("домен") << QStringLiteral("домен") << Forbidden("д") << QStringList();
+    QTest::newRow("umlaut") << QStringLiteral("Müller") << QStringLiteral("Müller") << forbidden("ü") << QStringList();
+    QTest::newRow("Cyrillic") << QStringLiteral("домен") << QStringLiteral("домен") << forbidden("д") << QStringList();
     QTest::newRow("emoji") << QStringLiteral("ab\U0001F600cd") << QStringLiteral("ab\U0001F600cd")
-                           << Forbidden("\U0001F600") << QStringList();
+                           << forbidden("\U0001F600") << QStringList();
     const QString lone = QStringLiteral("ab") + QChar(0xD800) + QStringLiteral("cd");
-    QTest::newRow("lone surrogate") << lone << lone << Forbidden(QString(QChar(0xD800))) << QStringList();
+    QTest::newRow("lone surrogate") << lone << lone << forbidden(QString(QChar(0xD800))) << QStringList();
     QTest::newRow("address with dots") << QStringLiteral("www.example.com") << QStringLiteral("www.example.com")
-                                       << Forbidden(".") << QStringList();
+                                       << forbidden(".") << QStringList();
     QTest::newRow("10,000 characters, one of them bad")
-        << QStringLiteral("abc_") + letters << (QStringLiteral("abc_") + letters).left(64) << Forbidden("_")
+        << QStringLiteral("abc_") + letters << (QStringLiteral("abc_") + letters).left(64) << forbidden("_")
         << QStringList();
 }
 
@@ -191,16 +192,16 @@ void TestRobustness::pastedPattern()
     QFETCH(QStringList, taken);
 
     WindowHarness h;
-    h.window.Load();
+    h.window.load();
     MessageRecorder messages;
     h.pattern()->clear();
     QGuiApplication::clipboard()->setText(pasted);
-    SendKey(h.pattern(), Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    sendKey(h.pattern(), Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
     QCOMPARE(h.pattern()->text(), field);
     QVERIFY(h.pattern()->text().size() <= 64);
     // Pasting into the full field changes nothing.
     if (field.size() == 64) {
-        SendKey(h.pattern(), Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        sendKey(h.pattern(), Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
         QCOMPARE(h.pattern()->text(), field);
     }
 
@@ -216,7 +217,7 @@ void TestRobustness::pastedPattern()
         QVERIFY(h.lookups.isEmpty());
     }
     for (const QString &name : std::as_const(h.lookups))
-        QVERIFY2(IsValidHostName(name), qPrintable(name));
+        QVERIFY2(isValidHostName(name), qPrintable(name));
     QVERIFY(h.atRest());
 }
 
@@ -236,7 +237,7 @@ void TestRobustness::malformedDnsServer_data()
     QTest::newRow("space instead of comma") << QStringLiteral("127.0.0.1 127.0.0.2") << QString();
     QTest::newRow("trailing comma") << QStringLiteral("127.0.0.1,") << QString();
     QTest::newRow("good server, then a bad one")
-        << QStringLiteral("127.0.0.1:PORT,127.0.0.2:x") << QStringLiteral("127.0.0.2:x");
+        << QString::fromLatin1(kOwnLoopback) + QStringLiteral(":PORT,127.0.0.2:x") << QStringLiteral("127.0.0.2:x");
 }
 
 void TestRobustness::malformedDnsServer()
@@ -247,16 +248,16 @@ void TestRobustness::malformedDnsServer()
         culprit = value;
 
     // A server that would receive the queries if the bad part were skipped.
-    FakeDnsServer server(FakeDnsServer::Mode::Silent);
+    DnsResponder server(kOwnLoopback, DnsResponder::Behaviour::Silent);
     QVERIFY(server.isListening());
-    qputenv(kDnsServerVariable, value.replace(QLatin1String("PORT"), QString::number(server.port())).toUtf8());
+    const ScopedEnvironment servers(kDnsServerVariable,
+                                    value.replace(QLatin1String("PORT"), QString::number(server.port())).toUtf8());
 
-    Main window; // the system's resolver, configured from the environment
-    window.Load();
-    auto *start = window.findChild<QPushButton *>(QStringLiteral("Command1_0"));
-    window.findChild<QLineEdit *>(QStringLiteral("TBFixText"))->setText(QStringLiteral("abc"));
+    WindowHarness h(Main::ResolverFactory{}); // the system's resolver, configured from the environment
+    h.window.load();
+    h.pattern()->setText(QStringLiteral("abc"));
     MessageRecorder messages;
-    start->click();
+    h.command(0)->click();
 
     QCOMPARE(messages.messages.size(), 1);
     QCOMPARE(messages.messages.at(0).icon, MessageIcon::Warning);
@@ -265,12 +266,10 @@ void TestRobustness::malformedDnsServer()
                                             "nicht beginnen.")),
              qPrintable(text));
     QVERIFY2(text.contains(QLatin1String(kDnsServerVariable)) && text.contains(culprit), qPrintable(text));
-    QVERIFY(!window.runState().SearchActive);
-    QCOMPARE(start->text(), QStringLiteral("&Suche beginnen"));
-    QVERIFY(window.findChild<QLineEdit *>(QStringLiteral("TBFixText"))->isEnabled());
+    QVERIFY(h.atRest());
     QTest::qWait(50);
     QCOMPARE(server.queries(), 0);
-    QCOMPARE(window.findChild<QAbstractItemView *>(QStringLiteral("NameList_1"))->model()->rowCount(), 0);
+    QCOMPARE(h.entries(FreeList), QStringList());
 }
 
 void TestRobustness::brokenSettings_data()
@@ -332,7 +331,7 @@ void TestRobustness::brokenSettings()
         // Ticking "never again" writes to the broken store, which must not hurt either.
         NoticeAnswerer answer(true);
         WindowHarness h;
-        h.window.Load();
+        h.window.load();
         QCOMPARE(answer.shown, shown ? 1 : 0);
         QVERIFY(h.window.isVisible());
         QVERIFY(h.atRest());
@@ -340,7 +339,7 @@ void TestRobustness::brokenSettings()
     // The store is as unusable as before, or holds the switch now; either way the next start comes up.
     NoticeAnswerer answer(false);
     WindowHarness h;
-    h.window.Load();
+    h.window.load();
     QVERIFY(answer.shown <= 1);
     QVERIFY(h.window.isVisible());
 }
@@ -387,7 +386,7 @@ void TestRobustness::brokenHelp()
     }
 
     WindowHarness h;
-    h.window.Load();
+    h.window.load();
     MessageRecorder messages;
     DocumentRecorder documents;
     h.command(3)->click();
@@ -412,14 +411,14 @@ void TestRobustness::helpVanishesBeforeOpening()
 
     // The file is gone by the time the desktop would open it; the window neither remembers nor trusts it.
     QStringList targets;
-    const DocumentOpener previous = SetDocumentOpener([&](const QString &target, int) {
+    const DocumentOpener previous = setDocumentOpener([&](const QString &target, int) {
         targets << target;
         QFile::remove(target);
     });
-    auto restore = qScopeGuard([&] { SetDocumentOpener(previous); });
+    auto restore = qScopeGuard([&] { setDocumentOpener(previous); });
     MessageRecorder messages;
     WindowHarness h;
-    h.window.Load();
+    h.window.load();
     h.command(3)->click();
     QCOMPARE(targets, QStringList{hilfePath});
     QVERIFY(messages.messages.isEmpty());
@@ -438,7 +437,7 @@ void TestRobustness::copyLongListDuringSearch()
         resolver.setAnswer(QStringLiteral("www.a???a.com"), LookupResult::Address, QStringLiteral("192.0.2.7"));
         resolver.setAnswers(QStringLiteral("www.a????.com"), {Answer{LookupResult::NoSuchName, {}, -1}});
     });
-    h.window.Load();
+    h.window.load();
     h.pattern()->setText(QStringLiteral("a????"));
     h.selectOnly({QStringLiteral(".com")});
     h.command(0)->click();
@@ -466,10 +465,10 @@ void TestRobustness::startStopCycles()
         resolver.setAnswer(QStringLiteral("www.aba.com"), LookupResult::Address, QStringLiteral("192.0.2.1"));
         resolver.setAnswers(QStringLiteral("www.ab?.*"), {Answer{LookupResult::NoSuchName, {}, -1}});
     });
-    h.window.Load();
+    h.window.load();
     h.pattern()->setText(QStringLiteral("ab?"));
     h.selectOnly({QStringLiteral(".com"), QStringLiteral(".de")});
-    ProcessDeferredDeletes();
+    processDeferredDeletes();
     const qsizetype objects = h.window.findChildren<QObject *>().size();
 
     for (int cycle = 0; cycle < 200; ++cycle) {
@@ -479,18 +478,18 @@ void TestRobustness::startStopCycles()
         // takes a batch of 100 ms, so only every tenth time).
         const bool shown = cycle % 10 == 9;
         if (shown)
-            QVERIFY(SpinUntil([&h] { return !h.entries(0).isEmpty(); }));
+            QVERIFY(spinUntil([&h] { return !h.entries(0).isEmpty(); }));
         else if (cycle % 2 == 1)
-            QVERIFY(SpinUntil([&h] { return h.resolver->inFlight() > 0; }));
+            QVERIFY(spinUntil([&h] { return h.resolver->inFlight() > 0; }));
         h.command(0)->click();
         QVERIFY(h.idle());
         QVERIFY(h.resolver);
         QCOMPARE(h.resolver->inFlight(), 0);
-        QCOMPARE(h.statusBar()->panelText(2), QStringLiteral("Abbruch durch Anwender."));
+        QCOMPARE(h.statusBar()->panelText(StatusBar::Activity), QStringLiteral("Abbruch durch Anwender."));
         if (shown)
             QCOMPARE(h.entries(0), QStringList{QStringLiteral("www.aba.com [192.0.2.1]")});
     }
-    ProcessDeferredDeletes();
+    processDeferredDeletes();
     QCOMPARE(h.resolversAlive, 0);
     QCOMPARE(h.window.findChildren<QObject *>().size(), objects);
     QVERIFY(h.atRest());
@@ -499,42 +498,43 @@ void TestRobustness::startStopCycles()
 void TestRobustness::startStopCyclesReleaseSockets()
 {
     // The real resolver against a server on loopback that never answers: every stop finds queries on the wire.
-    FakeDnsServer server(FakeDnsServer::Mode::Silent);
+    DnsResponder server(kOwnLoopback, DnsResponder::Behaviour::Silent);
     QVERIFY(server.isListening());
     QPointer<CaresResolver> resolver;
-    Main window([&](QString *error) -> std::unique_ptr<Resolver> {
+    WindowHarness h([&](QString *error) -> std::unique_ptr<Resolver> {
         CaresResolver::Options options;
         options.servers = server.server();
-        std::unique_ptr<CaresResolver> made = CaresResolver::Create(options, error);
+        std::unique_ptr<CaresResolver> made = CaresResolver::create(options, error);
         resolver = made.get();
         return made;
     });
-    window.Load();
-    auto *start = window.findChild<QPushButton *>(QStringLiteral("Command1_0"));
-    window.findChild<QLineEdit *>(QStringLiteral("TBFixText"))->setText(QStringLiteral("ab?"));
+    Main &window = h.window;
+    window.load();
+    QPushButton *start = h.command(0);
+    h.pattern()->setText(QStringLiteral("ab?"));
 
     const auto cycle = [&] {
         const int before = server.queries();
         start->click();
-        QVERIFY(window.runState().SearchActive);
-        QVERIFY(SpinUntil([&] { return server.queries() > before; }));
+        QVERIFY(window.searchActive());
+        QVERIFY(spinUntil([&] { return server.queries() > before; }));
         QVERIFY(resolver && resolver->inFlight() > 0);
         start->click();
-        QVERIFY(!window.runState().SearchActive);
+        QVERIFY(!window.searchActive());
         QVERIFY(resolver);
         QCOMPARE(resolver->inFlight(), 0);
-        ProcessDeferredDeletes();
+        processDeferredDeletes();
     };
     // One cycle first: whatever the libraries open once and keep is not the window's.
     cycle();
-    const int descriptors = OpenDescriptors();
+    const int descriptors = openDescriptors();
     for (int i = 0; i < 200; ++i) {
         cycle();
         if (QTest::currentTestFailed())
             return;
     }
     QVERIFY(!resolver);
-    QCOMPARE(OpenDescriptors(), descriptors);
+    QCOMPARE(openDescriptors(), descriptors);
 }
 
 void TestRobustness::closeDuringSearch_data()
@@ -563,21 +563,22 @@ void TestRobustness::closeDuringSearch()
         resolver.setAnswer(QStringLiteral("www.abc.com"), LookupResult::Address, QStringLiteral("192.0.2.1"));
         resolver.setDefaultAnswer(Answer{LookupResult::NoSuchName, {}, -1});
     });
-    h->window.Load();
+    h->window.load();
     h->pattern()->setText(QStringLiteral("abc"));
     if (moment.startsWith(QLatin1String("inside"))) {
         // While the run is still starting its lookups: a close from within one of its own signals.
-        connect(h->statusBar(), &StatusBar::panelTextChanged, &h->window, [&h](int panel, const QString &text) {
-            if (panel == 2 && text.startsWith(QLatin1String("www.abc.org ")))
-                h->window.close();
-        });
+        connect(h->statusBar(), &StatusBar::panelTextChanged, &h->window,
+                [&h](StatusBar::Panel panel, const QString &text) {
+                    if (panel == StatusBar::Activity && text.startsWith(QLatin1String("www.abc.org ")))
+                        h->window.close();
+                });
         h->command(0)->click();
         QTRY_VERIFY(h->idle());
         QVERIFY(!h->window.isVisible());
         QTest::qWait(20);
-        QCOMPARE(h->statusBar()->panelText(2), QStringLiteral("Abbruch durch Anwender."));
+        QCOMPARE(h->statusBar()->panelText(StatusBar::Activity), QStringLiteral("Abbruch durch Anwender."));
         QVERIFY(h->entries(0).isEmpty() && h->entries(1).isEmpty());
-        ProcessDeferredDeletes();
+        processDeferredDeletes();
         QCOMPARE(h->resolversAlive, 0);
         return;
     }
@@ -597,18 +598,18 @@ void TestRobustness::closeDuringSearch()
 
     if (destroy) {
         h.reset();
-        ProcessDeferredDeletes();
+        processDeferredDeletes();
         QVERIFY(!resolver);
         return;
     }
     QVERIFY(h->window.close());
     QVERIFY(!h->window.isVisible());
     QVERIFY(h->idle());
-    QCOMPARE(h->statusBar()->panelText(2), QStringLiteral("Abbruch durch Anwender."));
+    QCOMPARE(h->statusBar()->panelText(StatusBar::Activity), QStringLiteral("Abbruch durch Anwender."));
     // What was filed before the stop is in the list, nothing after it.
     QCOMPARE(h->entries(0).size(), moment.startsWith(QLatin1String("entries")) ? 1 : 0);
     QCOMPARE(resolver->inFlight(), 0);
-    ProcessDeferredDeletes();
+    processDeferredDeletes();
     QVERIFY(!resolver);
     QCOMPARE(h->resolversAlive, 0);
 }
@@ -634,7 +635,7 @@ void TestRobustness::closeDuringMessage()
     QFETCH(MessageIcon, icon);
 
     QPointer<ScriptedResolver> made;
-    Main window([&](QString *error) -> std::unique_ptr<Resolver> {
+    WindowHarness h([&](QString *error) -> std::unique_ptr<Resolver> {
         if (!resolver) {
             *error = QStringLiteral("Kein Resolver.");
             return nullptr;
@@ -648,23 +649,24 @@ void TestRobustness::closeDuringMessage()
         made = scripted.get();
         return scripted;
     });
-    window.Load();
-    window.findChild<QLineEdit *>(QStringLiteral("TBFixText"))->setText(pattern);
+    Main &window = h.window;
+    window.load();
+    h.pattern()->setText(pattern);
 
     MessageRecorder messages;
     // The message box is still open: the window may put off closing until it can, but must close.
     messages.onMessage = [&](const MessageRecorder::Message &) { window.close(); };
-    window.findChild<QPushButton *>(QStringLiteral("Command1_0"))->click();
+    h.command(0)->click();
     QTRY_COMPARE(messages.messages.size(), 1);
     QCOMPARE(messages.messages.at(0).icon, icon);
     QTRY_VERIFY(!window.isVisible());
-    QVERIFY(!window.runState().SearchActive);
+    QVERIFY(!window.searchActive());
     if (made)
         QCOMPARE(made->inFlight(), 0);
     // Nothing is left to run: no further message, no search starting again.
     QTest::qWait(20);
     QCOMPARE(messages.messages.size(), 1);
-    QVERIFY(!window.runState().SearchActive);
+    QVERIFY(!window.searchActive());
 }
 
 void TestRobustness::closeDuringFirstRunNotice()
@@ -690,7 +692,7 @@ void TestRobustness::closeDuringFirstRunNotice()
         dialog->findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
     });
     closer.start();
-    h.window.Load();
+    h.window.load();
     closer.stop();
     QVERIFY(closed);
     // Start-up does not bring the closed window back.

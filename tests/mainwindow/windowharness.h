@@ -1,5 +1,6 @@
 #pragma once
 
+#include "expectedtexts.h"
 #include "mainwindow.h"
 #include "scriptedresolver.h"
 #include "statusbar.h"
@@ -8,8 +9,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -20,21 +21,10 @@
 
 #include <functional>
 
-// The window's German refusal texts, as the tests expect them.
-inline const QString kTooShort =
-    QStringLiteral("Bitte geben Sie mindestens 3 Zeichen für den Namen bzw. das Namensmuster an.");
-inline const QString kNoTld =
-    QStringLiteral("Bitte wählen Sie zumindest eine Top-Level-Domain (zum Beispiel '.DE') aus.");
-inline const QString kNoClass =
-    QStringLiteral("Bitte geben Sie an, wie die '?' im Namensmuster ersetzt werden sollen.");
-
-inline QString Forbidden(const QString &character)
-{
-    return QStringLiteral("Das Zeichen '") + character + QStringLiteral("' ist in Domainnamen nicht erlaubt.");
-}
+using namespace Expected;
 
 // A key press and release, with the text the key types.
-inline void SendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers, const QString &text)
+inline void sendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers, const QString &text)
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(widget, &press);
@@ -42,8 +32,9 @@ inline void SendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers, c
     QApplication::sendEvent(widget, &release);
 }
 
-// A main window whose searches ask scripted resolvers. Records every name any of them is asked, keeps the latest
-// resolver in view, and counts the resolvers made and those still alive. Controls are found by their names.
+// A main window for tests. Its searches ask scripted resolvers (set up by a script), or the resolvers a given factory
+// makes (an empty one: the system's, as the program does). Records every name a scripted resolver is asked, keeps the
+// latest one in view, and counts the resolvers made and those still alive. Controls are found by their names.
 class WindowHarness final
 {
     Q_DISABLE_COPY_MOVE(WindowHarness)
@@ -52,19 +43,31 @@ public:
     using Script = std::function<void(ScriptedResolver &)>;
 
     explicit WindowHarness(Script script = {})
-        : m_script(std::move(script)), window([this](QString *) -> std::unique_ptr<Resolver> {
+        : WindowHarness(Main::ResolverFactory([this](QString *) -> std::unique_ptr<Resolver> {
               auto made = std::make_unique<ScriptedResolver>();
               if (m_script)
                   m_script(*made);
-              ++resolversMade;
-              ++resolversAlive;
-              // The window is the context: answers for a harness that is gone go nowhere.
-              QObject::connect(made.get(), &QObject::destroyed, &window, [this] { --resolversAlive; });
               QObject::connect(made.get(), &ScriptedResolver::lookupStarted, &window,
                                [this](const QString &host) { lookups << host; });
               resolver = made.get();
               return made;
+          }))
+    {
+        m_script = std::move(script);
+    }
+
+    explicit WindowHarness(Main::ResolverFactory factory)
+        : window(factory ? Main::ResolverFactory([this, factory](QString *error) {
+              std::unique_ptr<Resolver> made = factory(error);
+              if (made) {
+                  ++resolversMade;
+                  ++resolversAlive;
+                  // The window is the context: a harness that is gone is not told.
+                  QObject::connect(made.get(), &QObject::destroyed, &window, [this] { --resolversAlive; });
+              }
+              return made;
           })
+                         : Main::ResolverFactory())
     {
     }
 
@@ -108,7 +111,7 @@ public:
         return hosts;
     }
 
-    bool idle() const { return !window.runState().SearchActive; }
+    bool idle() const { return !window.searchActive(); }
     bool waitForIdle() const
     {
         return QTest::qWaitFor([this] { return idle(); }, 10000);

@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 
-QProcessEnvironment CleanCliEnvironment()
+QProcessEnvironment cleanCliEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DOMFALKE_DNS_SERVER");
@@ -11,7 +11,7 @@ QProcessEnvironment CleanCliEnvironment()
     return env;
 }
 
-CliResult RunCli(const QStringList &args, const QProcessEnvironment &env)
+CliResult runCli(const QStringList &args, const QProcessEnvironment &env)
 {
     QProcess process;
     process.setProcessEnvironment(env);

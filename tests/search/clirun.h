@@ -13,7 +13,7 @@ struct CliResult
 };
 
 // The system environment without the variables that steer DNS (DOMFALKE_DNS_SERVER, RES_OPTIONS).
-QProcessEnvironment CleanCliEnvironment();
+QProcessEnvironment cleanCliEnvironment();
 
 // Runs domfalke-cli (DOMFALKE_CLI) to its end on a live event loop, so that the test's own servers answer meanwhile.
-CliResult RunCli(const QStringList &args, const QProcessEnvironment &env);
+CliResult runCli(const QStringList &args, const QProcessEnvironment &env);

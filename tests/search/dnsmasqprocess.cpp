@@ -11,10 +11,10 @@
 
 namespace {
 
-bool AcceptsTcp(const QString &address, quint16 port)
+bool acceptsTcp(const QString &address, quint16 port)
 {
     socklen_t length = 0;
-    const sockaddr_storage storage = SocketAddress(address, port, &length);
+    const sockaddr_storage storage = socketAddress(address, port, &length);
     const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
@@ -51,7 +51,7 @@ bool DnsmasqProcess::start(const QStringList &options, QString *error)
     // A port picked as free may be taken by another process before dnsmasq binds it: a first start tries a few.
     for (int attempt = 0; attempt < (firstStart ? 5 : 1); ++attempt) {
         if (firstStart)
-            m_port = FreeUdpPort(m_address);
+            m_port = freeUdpPort(m_address);
         QStringList args{"--keep-in-foreground",
                          "--conf-file=/dev/null",
                          "--no-resolv",
@@ -74,9 +74,9 @@ bool DnsmasqProcess::start(const QStringList &options, QString *error)
         if (!m_process.waitForStarted(3000))
             continue;
         const QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired() && m_process.state() == QProcess::Running && !AcceptsTcp(m_address, m_port))
+        while (!deadline.hasExpired() && m_process.state() == QProcess::Running && !acceptsTcp(m_address, m_port))
             QThread::msleep(5);
-        if (m_process.state() == QProcess::Running && AcceptsTcp(m_address, m_port))
+        if (m_process.state() == QProcess::Running && acceptsTcp(m_address, m_port))
             return true;
         m_process.kill();
         m_process.waitForFinished(3000);
@@ -100,5 +100,5 @@ void DnsmasqProcess::stop()
 
 QString DnsmasqProcess::server() const
 {
-    return ServerText(m_address, m_port);
+    return serverText(m_address, m_port);
 }

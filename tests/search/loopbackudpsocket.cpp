@@ -8,16 +8,16 @@
 
 namespace {
 
-bool IsIpv6(const QString &address)
+bool isIpv6(const QString &address)
 {
     return address.contains(QLatin1Char(':'));
 }
 
 // Binds a non-blocking UDP socket to address on a port the system picks; the descriptor (or -1), its port in *port.
-int BindUdp(const QString &address, quint16 *port)
+int bindUdp(const QString &address, quint16 *port)
 {
     socklen_t length = 0;
-    sockaddr_storage storage = SocketAddress(address, 0, &length);
+    sockaddr_storage storage = socketAddress(address, 0, &length);
     const int fd = ::socket(storage.ss_family, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
@@ -33,10 +33,10 @@ int BindUdp(const QString &address, quint16 *port)
 
 } // namespace
 
-sockaddr_storage SocketAddress(const QString &address, quint16 port, socklen_t *length)
+sockaddr_storage socketAddress(const QString &address, quint16 port, socklen_t *length)
 {
     sockaddr_storage storage{};
-    if (IsIpv6(address)) {
+    if (isIpv6(address)) {
         auto *in6 = reinterpret_cast<sockaddr_in6 *>(&storage);
         in6->sin6_family = AF_INET6;
         in6->sin6_port = htons(port);
@@ -52,31 +52,31 @@ sockaddr_storage SocketAddress(const QString &address, quint16 port, socklen_t *
     return storage;
 }
 
-quint16 FreeUdpPort(const QString &address)
+quint16 freeUdpPort(const QString &address)
 {
     quint16 port = 0;
-    const int fd = BindUdp(address, &port);
+    const int fd = bindUdp(address, &port);
     if (fd < 0)
         return 0;
     ::close(fd);
     return port;
 }
 
-QString ServerText(const QString &address, quint16 port)
+QString serverText(const QString &address, quint16 port)
 {
-    return IsIpv6(address) ? QStringLiteral("[%1]:%2").arg(address).arg(port)
+    return isIpv6(address) ? QStringLiteral("[%1]:%2").arg(address).arg(port)
                            : QStringLiteral("%1:%2").arg(address).arg(port);
 }
 
-QString ClosedServer(const QString &address)
+QString closedServer(const QString &address)
 {
-    return ServerText(address, FreeUdpPort(address));
+    return serverText(address, freeUdpPort(address));
 }
 
 LoopbackUdpSocket::LoopbackUdpSocket(const QString &address, Receiver receiver)
     : m_address(address), m_receiver(std::move(receiver))
 {
-    m_fd = BindUdp(address, &m_port);
+    m_fd = bindUdp(address, &m_port);
     if (m_fd < 0)
         return;
     m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);

@@ -11,14 +11,14 @@
 class QSocketNotifier;
 
 // The socket address of address:port (dotted IPv4 or IPv6 text); its length in *length.
-sockaddr_storage SocketAddress(const QString &address, quint16 port, socklen_t *length);
+sockaddr_storage socketAddress(const QString &address, quint16 port, socklen_t *length);
 // A UDP port on the loopback address that was free a moment ago (0 when none could be had).
-quint16 FreeUdpPort(const QString &address);
+quint16 freeUdpPort(const QString &address);
 // As --server and DOMFALKE_DNS_SERVER take it: "ADDRESS:PORT" or "[::1]:PORT".
-QString ServerText(const QString &address, quint16 port);
+QString serverText(const QString &address, quint16 port);
 // A server on address with a UDP port on which nothing listens: the system refuses queries to it, as long as no
 // other socket on address takes the port.
-QString ClosedServer(const QString &address);
+QString closedServer(const QString &address);
 
 // Who sent a datagram, and where an answer to it goes.
 struct UdpPeer
@@ -43,7 +43,7 @@ public:
 
     bool isOpen() const { return m_fd >= 0; }
     quint16 port() const { return m_port; }
-    QString server() const { return ServerText(m_address, m_port); }
+    QString server() const { return serverText(m_address, m_port); }
 
     void sendTo(const unsigned char *packet, std::size_t size, const UdpPeer &to) const;
 

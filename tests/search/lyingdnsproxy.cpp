@@ -11,7 +11,7 @@ constexpr unsigned char kNoSuchName = 3;
 constexpr quint16 kTypeA = 1;
 
 // The end of the question section (one question), or 0 when the packet is malformed.
-std::size_t QuestionEnd(const unsigned char *packet, std::size_t size)
+std::size_t questionEnd(const unsigned char *packet, std::size_t size)
 {
     std::size_t at = kHeaderSize;
     while (at < size && packet[at] != 0) {
@@ -30,7 +30,7 @@ LyingDnsProxy::LyingDnsProxy(const QString &address, quint16 upstreamPort, const
                 [this](unsigned char *packet, std::size_t size, const UdpPeer &from) { onQuery(packet, size, from); }),
       m_upstream(address, [this](unsigned char *packet, std::size_t size, const UdpPeer &) { onAnswer(packet, size); })
 {
-    m_server.address = SocketAddress(address, upstreamPort, &m_server.length);
+    m_server.address = socketAddress(address, upstreamPort, &m_server.length);
     inet_pton(AF_INET, invented.toLatin1().constData(), &m_address);
 }
 
@@ -53,17 +53,17 @@ void LyingDnsProxy::onAnswer(unsigned char *packet, std::size_t size)
     m_askedBy.erase(client);
 
     std::size_t length = size;
-    const std::size_t questionEnd = QuestionEnd(packet, length);
-    if ((packet[3] & 0x0f) == kNoSuchName && questionEnd > 0 && packet[5] == 1 && packet[4] == 0) {
+    const std::size_t end = questionEnd(packet, length);
+    if ((packet[3] & 0x0f) == kNoSuchName && end > 0 && packet[5] == 1 && packet[4] == 0) {
         ++m_invented;
-        const quint16 type = quint16(packet[questionEnd - 4] << 8 | packet[questionEnd - 3]);
+        const quint16 type = quint16(packet[end - 4] << 8 | packet[end - 3]);
         const bool withAddress = type == kTypeA;
         // No error, one question, the invented answer (or none), no authority or additional records.
         packet[3] = static_cast<unsigned char>(packet[3] & 0xf0);
         packet[6] = 0;
         packet[7] = withAddress ? 1 : 0;
         std::memset(packet + 8, 0, 4);
-        length = questionEnd;
+        length = end;
         if (withAddress) {
             // The name as a pointer to the question, type A, class IN, TTL 60, four bytes of address.
             const unsigned char record[] = {0xc0, 0x0c, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4};

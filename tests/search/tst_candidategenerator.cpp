@@ -6,20 +6,20 @@ namespace {
 
 // Every candidate of a pattern, in the order the search checks them; built in place (as the run does) and, into
 // *rebuilt, afresh from the pattern and the current characters.
-QStringList Enumerate(const QString &pattern, bool letters, bool digits, bool hyphen, CandidateGenerator *generator,
+QStringList enumerate(const QString &pattern, bool letters, bool digits, bool hyphen, CandidateGenerator *generator,
                       QStringList *rebuilt = nullptr)
 {
-    const QList<int> positions = QuestionPos(pattern);
-    generator->InitCounter(int(positions.size()), letters, digits, hyphen);
+    const QList<int> positions = questionPositions(pattern);
+    generator->initCounter(int(positions.size()), letters, digits, hyphen);
     QStringList candidates;
     QString candidate = pattern;
     do {
-        generator->FillCandidate(candidate, positions);
+        generator->fillCandidate(candidate, positions);
         candidates << candidate;
         if (rebuilt)
-            *rebuilt << BuildCandidate(pattern, positions, generator->CurrentCharacters());
-        generator->AdvanceCounter(1);
-    } while (!generator->WheelsDone());
+            *rebuilt << buildCandidate(pattern, positions, generator->currentCharacters());
+        generator->advanceCounter(1);
+    } while (!generator->wheelsDone());
     return candidates;
 }
 
@@ -57,12 +57,12 @@ void TestCandidateGenerator::charSet()
     QFETCH(int, classes);
     QFETCH(QString, charSet);
     CandidateGenerator generator;
-    generator.InitCounter(2, classes & 1, classes & 2, classes & 4);
-    QCOMPARE(generator.CharSet(), charSet);
-    QCOMPARE(generator.CharSetSize(), charSet.size());
-    QCOMPARE(generator.Wheels(1), 1);
-    QCOMPARE(generator.Wheels(2), 1);
-    QVERIFY(!generator.WheelsDone());
+    generator.initCounter(2, classes & 1, classes & 2, classes & 4);
+    QCOMPARE(generator.charSet(), charSet);
+    QCOMPARE(generator.charSetSize(), charSet.size());
+    QCOMPARE(generator.wheels(1), 1);
+    QCOMPARE(generator.wheels(2), 1);
+    QVERIFY(!generator.wheelsDone());
 }
 
 void TestCandidateGenerator::order_data()
@@ -99,7 +99,7 @@ void TestCandidateGenerator::order()
 
     CandidateGenerator generator;
     QStringList rebuilt;
-    const QStringList candidates = Enumerate(pattern, classes & 1, classes & 2, classes & 4, &generator, &rebuilt);
+    const QStringList candidates = enumerate(pattern, classes & 1, classes & 2, classes & 4, &generator, &rebuilt);
     QCOMPARE(rebuilt, candidates);
     QCOMPARE(candidates.size(), count);
     QCOMPARE(candidates.mid(0, head.size()), head);
@@ -111,27 +111,27 @@ void TestCandidateGenerator::endState()
 {
     // After the last candidate: done, every wheel but the last back on 1, the last one on the last character.
     CandidateGenerator generator;
-    Enumerate("???", false, true, false, &generator);
-    QVERIFY(generator.WheelsDone());
-    QCOMPARE(generator.Wheels(1), 1);
-    QCOMPARE(generator.Wheels(2), 1);
-    QCOMPARE(generator.Wheels(3), 10);
+    enumerate("???", false, true, false, &generator);
+    QVERIFY(generator.wheelsDone());
+    QCOMPARE(generator.wheels(1), 1);
+    QCOMPARE(generator.wheels(2), 1);
+    QCOMPARE(generator.wheels(3), 10);
 
     // The slowest wheel is what the progress bar shows: it stands on 1 for the first 10 candidates of "?x?".
-    generator.InitCounter(2, false, true, false);
+    generator.initCounter(2, false, true, false);
     for (int i = 0; i < 10; ++i) {
-        QCOMPARE(generator.Wheels(2), 1);
-        generator.AdvanceCounter(1);
+        QCOMPARE(generator.wheels(2), 1);
+        generator.advanceCounter(1);
     }
-    QCOMPARE(generator.Wheels(2), 2);
-    QCOMPARE(generator.CurrentCharacters(), "01");
+    QCOMPARE(generator.wheels(2), 2);
+    QCOMPARE(generator.currentCharacters(), "01");
 }
 
 void TestCandidateGenerator::questionPositions()
 {
-    QCOMPARE(QuestionPos("?a??b?"), (QList<int>{0, 2, 3, 5}));
-    QCOMPARE(QuestionPos("abc"), QList<int>{});
-    QCOMPARE(BuildCandidate("?a?", {0, 2}, "xy"), "xay");
+    QCOMPARE(::questionPositions("?a??b?"), (QList<int>{0, 2, 3, 5}));
+    QCOMPARE(::questionPositions("abc"), QList<int>{});
+    QCOMPARE(buildCandidate("?a?", {0, 2}, "xy"), "xay");
 }
 
 QTEST_GUILESS_MAIN(TestCandidateGenerator)

@@ -4,6 +4,7 @@
 #include "loopbackudpsocket.h"
 #include "makeresolver.h"
 #include "ownloopback.h"
+#include "scopedenvironment.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -106,7 +107,7 @@ void TestCaresResolver::parseServers()
     QFETCH(QString, cares);
     QString result;
     QString error;
-    QCOMPARE(ParseDnsServers(text, &result, &error), ok);
+    QCOMPARE(parseDnsServers(text, &result, &error), ok);
     if (ok)
         QCOMPARE(result, cares);
     else
@@ -136,11 +137,11 @@ void TestCaresResolver::outcomes()
     QFETCH(int, kind);
     QFETCH(QString, address);
 
-    auto resolver = MakeResolver(m_dns.server(), 300, 1);
+    auto resolver = makeResolver(m_dns.server(), 300, 1);
     Results results(*resolver);
     QSignalSpy spy(resolver.get(), &Resolver::lookupFinished);
-    resolver->ResolveHost(7, host);
-    QVERIFY(results.byId.isEmpty()); // never from inside ResolveHost
+    resolver->resolveHost(7, host);
+    QVERIFY(results.byId.isEmpty()); // never from inside resolveHost
     QVERIFY(spy.wait(5000));
     QCOMPARE(spy.size(), 1);
     QCOMPARE(int(results.byId.value(7).kind), kind);
@@ -161,17 +162,17 @@ void TestCaresResolver::unusableServers()
 {
     QFETCH(int, mode);
     std::unique_ptr<DnsResponder> fake;
-    QString server = ClosedServer(kOwnLoopback);
+    QString server = closedServer(kOwnLoopback);
     if (mode >= 0) {
         fake = std::make_unique<DnsResponder>(kOwnLoopback, DnsResponder::Behaviour(mode));
         QVERIFY(fake->isListening());
         server = fake->server();
     }
-    auto resolver = MakeResolver(server, 200, 2);
+    auto resolver = makeResolver(server, 200, 2);
     Results results(*resolver);
     QSignalSpy spy(resolver.get(), &Resolver::lookupFinished);
-    resolver->ResolveHost(1, "www.taken4.test");
-    resolver->ResolveHost(2, "www.missing.test");
+    resolver->resolveHost(1, "www.taken4.test");
+    resolver->resolveHost(2, "www.missing.test");
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 5000);
     QCOMPARE(results.byId.value(1).kind, LookupResult::NoAnswer);
     QCOMPARE(results.byId.value(2).kind, LookupResult::NoAnswer);
@@ -184,14 +185,14 @@ void TestCaresResolver::manyInFlight()
     if (!m_haveDns)
         QSKIP("dnsmasq is not installed");
     // Many lookups at once over the same sockets; every answer must reach its own id.
-    auto resolver = MakeResolver(m_dns.server(), 2000, 2);
+    auto resolver = makeResolver(m_dns.server(), 2000, 2);
     Results results(*resolver);
     const QStringList hosts{"www.taken4.test", "www.v6only.test", "www.noaddr.test", "www.missing.test"};
     const QList<LookupResult::Kind> kinds{LookupResult::Address, LookupResult::Address, LookupResult::NoAddress,
                                           LookupResult::NoSuchName};
     constexpr int kCount = 128; // what a run with 128 jobs keeps in flight (a burst much larger overflows dnsmasq)
     for (int i = 0; i < kCount; ++i)
-        resolver->ResolveHost(Resolver::LookupId(1000 + i), hosts.at(i % 4));
+        resolver->resolveHost(Resolver::LookupId(1000 + i), hosts.at(i % 4));
     QCOMPARE(resolver->inFlight(), kCount);
     QTRY_COMPARE_WITH_TIMEOUT(results.byId.size(), kCount, 10000);
     for (int i = 0; i < kCount; ++i)
@@ -202,10 +203,10 @@ void TestCaresResolver::manyInFlight()
 void TestCaresResolver::cancelAll()
 {
     DnsResponder silent(kOwnLoopback, DnsResponder::Behaviour::Silent);
-    auto resolver = MakeResolver(silent.server(), 100, 1);
+    auto resolver = makeResolver(silent.server(), 100, 1);
     Results results(*resolver);
     for (int i = 0; i < 10; ++i)
-        resolver->ResolveHost(Resolver::LookupId(i), "www.taken4.test");
+        resolver->resolveHost(Resolver::LookupId(i), "www.taken4.test");
     QTRY_VERIFY(silent.queries() > 0);
     resolver->cancelAll();
     QCOMPARE(resolver->inFlight(), 0);
@@ -213,7 +214,7 @@ void TestCaresResolver::cancelAll()
     QVERIFY(results.byId.isEmpty());
 
     // The resolver stays usable after a cancel.
-    resolver->ResolveHost(99, "www.taken4.test");
+    resolver->resolveHost(99, "www.taken4.test");
     QTRY_VERIFY_WITH_TIMEOUT(results.byId.contains(99), 3000);
     QCOMPARE(results.byId.value(99).kind, LookupResult::NoAnswer);
 }
@@ -224,10 +225,10 @@ void TestCaresResolver::destroyWhileInFlight()
     DnsResponder silent(kOwnLoopback, DnsResponder::Behaviour::Silent);
     int reported = 0;
     {
-        auto resolver = MakeResolver(silent.server(), 100, 1);
+        auto resolver = makeResolver(silent.server(), 100, 1);
         connect(resolver.get(), &Resolver::lookupFinished, this, [&] { ++reported; });
         for (int i = 0; i < 50; ++i)
-            resolver->ResolveHost(Resolver::LookupId(i), QString("www.n%1.test").arg(i));
+            resolver->resolveHost(Resolver::LookupId(i), QString("www.n%1.test").arg(i));
         QTRY_VERIFY(silent.queries() > 0);
     }
     QTest::qWait(200);
@@ -239,27 +240,31 @@ void TestCaresResolver::systemResolverFromEnvironment()
     if (!m_haveDns)
         QSKIP("dnsmasq is not installed");
     QString error;
-    qputenv("DOMFALKE_DNS_SERVER", "no-such-server");
-    QVERIFY(!CreateSystemResolver({}, &error));
-    QVERIFY2(error.contains("no-such-server"), qPrintable(error));
+    {
+        const ScopedEnvironment servers(kDnsServerVariable, "no-such-server");
+        QVERIFY(!createSystemResolver({}, &error));
+        QVERIFY2(error.contains("no-such-server"), qPrintable(error));
+    }
 
-    qputenv("DOMFALKE_DNS_SERVER", m_dns.server().toLatin1());
-    std::unique_ptr<Resolver> resolver = CreateSystemResolver({}, &error);
+    std::unique_ptr<Resolver> resolver;
+    {
+        const ScopedEnvironment servers(kDnsServerVariable, m_dns.server().toLatin1());
+        resolver = createSystemResolver({}, &error);
+    }
     QVERIFY2(resolver, qPrintable(error));
     Results results(*resolver);
-    resolver->ResolveHost(1, "www.taken4.test");
+    resolver->resolveHost(1, "www.taken4.test");
     QTRY_VERIFY_WITH_TIMEOUT(results.byId.contains(1), 5000);
     QCOMPARE(results.byId.value(1).address, "192.0.2.1");
 
     // An explicit server list wins over the environment.
-    qputenv("DOMFALKE_DNS_SERVER", ClosedServer(kOwnLoopback).toLatin1());
-    resolver = CreateSystemResolver(m_dns.server(), &error);
+    const ScopedEnvironment closed(kDnsServerVariable, closedServer(kOwnLoopback).toLatin1());
+    resolver = createSystemResolver(m_dns.server(), &error);
     QVERIFY2(resolver, qPrintable(error));
     Results again(*resolver);
-    resolver->ResolveHost(2, "www.missing.test");
+    resolver->resolveHost(2, "www.missing.test");
     QTRY_VERIFY_WITH_TIMEOUT(again.byId.contains(2), 5000);
     QCOMPARE(again.byId.value(2).kind, LookupResult::NoSuchName);
-    qunsetenv("DOMFALKE_DNS_SERVER");
 }
 
 QTEST_GUILESS_MAIN(TestCaresResolver)

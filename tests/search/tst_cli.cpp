@@ -64,9 +64,9 @@ void TestCli::csvRows()
 {
     // Every verdict in one run, in check order: candidates ab0 ... ab9, ab- ; per candidate .test then .example
     // (which the server refuses: it has no upstream).
-    const CliResult result = RunCli({"--format", "csv", "--server", m_dns.server(), "--tld", ".test,.EXAMPLE",
+    const CliResult result = runCli({"--format", "csv", "--server", m_dns.server(), "--tld", ".test,.EXAMPLE",
                                      "--digits", "--hyphen", "--jobs", "3", "AB?"},
-                                    CleanCliEnvironment());
+                                    cleanCliEnvironment());
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.err, QString());
     QStringList expected{
@@ -82,9 +82,9 @@ void TestCli::csvRows()
 
 void TestCli::textRowsFromEnvironment()
 {
-    QProcessEnvironment env = CleanCliEnvironment();
+    QProcessEnvironment env = cleanCliEnvironment();
     env.insert("DOMFALKE_DNS_SERVER", m_dns.server());
-    const CliResult result = RunCli({"--tld", ".test", " Ab0 "}, env);
+    const CliResult result = runCli({"--tld", ".test", " Ab0 "}, env);
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, "www.ab0.test\ttaken\t192.0.2.1\n");
     // No progress line: stderr is no terminal here.
@@ -136,7 +136,7 @@ void TestCli::bareDomainsWildcardsAndLies()
     QVERIFY(proxy.isListening());
     const QString server = lying ? proxy.server() : m_dns.server();
     const CliResult result =
-        RunCli({"--format", "csv", "--server", server, "--tld", tlds, "--jobs", "2", pattern}, CleanCliEnvironment());
+        runCli({"--format", "csv", "--server", server, "--tld", tlds, "--jobs", "2", pattern}, cleanCliEnvironment());
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, "host,verdict,address\n" + rows);
     QCOMPARE(result.err, lying ? kRedirectionWarning : QString());
@@ -159,9 +159,9 @@ void TestCli::unanswered()
     QFETCH(int, mode);
     DnsResponder fake{kOwnLoopback, DnsResponder::Behaviour(mode)};
     QVERIFY(fake.isListening());
-    QProcessEnvironment env = CleanCliEnvironment();
+    QProcessEnvironment env = cleanCliEnvironment();
     env.insert("RES_OPTIONS", "timeout:1 attempts:1");
-    const CliResult result = RunCli({"--format", "csv", "--server", fake.server(), "--tld", ".test", "abc"}, env);
+    const CliResult result = runCli({"--format", "csv", "--server", fake.server(), "--tld", ".test", "abc"}, env);
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, "host,verdict,address\nwww.abc.test,unanswered,\n");
     QVERIFY(fake.queries() >= 2); // two attempts
@@ -194,7 +194,7 @@ void TestCli::refusals()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, message);
-    const CliResult result = RunCli(args, CleanCliEnvironment());
+    const CliResult result = runCli(args, cleanCliEnvironment());
     QCOMPARE(result.exitCode, 2);
     QVERIFY2(result.err.startsWith(message), qPrintable(result.err));
     QCOMPARE(result.out, QString());
@@ -205,7 +205,7 @@ void TestCli::interrupt()
     // Ctrl-C in the middle of a long search: exit status 130, and the rows filed so far are all printed, in check
     // order, each complete.
     QProcess process;
-    process.setProcessEnvironment(CleanCliEnvironment());
+    process.setProcessEnvironment(cleanCliEnvironment());
     process.start(DOMFALKE_CLI, {"--server", m_dns.server(), "--tld", ".test", "--jobs", "1", "ab???"});
     QVERIFY(process.waitForStarted(5000));
     QByteArray out;

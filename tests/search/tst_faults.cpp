@@ -7,7 +7,9 @@
 #include "loopbackudpsocket.h"
 #include "makeresolver.h"
 #include "ownloopback.h"
+#include "scopedenvironment.h"
 #include "searchrun.h"
+#include "wording.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -52,7 +54,7 @@ const QHash<QString, QString> kTaken{
 
 // The entry a name gets from an answering dnsmasq. kManyHost's comes first in the answer, which dnsmasq orders as it
 // likes.
-bool IsTrueEntry(const QString &host, const QString &entry)
+bool isTrueEntry(const QString &host, const QString &entry)
 {
     if (host == kManyHost) {
         static const QRegularExpression many(QStringLiteral(R"(www\.ab4\.test \[198\.51\.100\.([1-9]|[1-5]\d|60)\])"));
@@ -61,12 +63,12 @@ bool IsTrueEntry(const QString &host, const QString &entry)
     return entry == kTaken.value(host, host);
 }
 
-QString Unanswered(const QString &host)
+QString unansweredEntry(const QString &host)
 {
     return host + " [keine Antwort]";
 }
 
-SearchRequest Request(const QString &pattern)
+SearchRequest makeRequest(const QString &pattern)
 {
     SearchRequest request;
     request.pattern = pattern;
@@ -76,7 +78,7 @@ SearchRequest Request(const QString &pattern)
 }
 
 // The hosts file that gives kManyHost its addresses, 198.51.100.1 first.
-bool WriteManyAddresses(const QString &path)
+bool writeManyAddresses(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
@@ -109,7 +111,7 @@ public:
         });
     }
 
-    void ResolveHost(LookupId id, const QString &host) override
+    void resolveHost(LookupId id, const QString &host) override
     {
         // The bare domain's lookup counts for its "www" host name.
         const QString www = host.startsWith(QLatin1String("www.")) ? host : QStringLiteral("www.") + host;
@@ -117,7 +119,7 @@ public:
             beforeFirstLookup(www);
         lookups[www].append(Lookup{phase});
         m_lookups.insert(id, www);
-        m_inner->ResolveHost(id, host);
+        m_inner->resolveHost(id, host);
     }
     void cancelAll() override
     {
@@ -135,37 +137,37 @@ private:
 };
 
 // Runs a search to its end and returns its entries; onFiled sees every verdict as it is filed.
-QStringList RunSearch(const SearchRequest &request, Resolver *resolver, int jobs,
+QStringList runSearch(const SearchRequest &request, Resolver *resolver, int jobs,
                       const std::function<void(const Verdict &)> &onFiled = {}, int timeoutMs = 30000)
 {
     SearchRun run(request, resolver, jobs);
     QStringList entries;
     QObject::connect(&run, &SearchRun::hostFiled, [&](const Verdict &verdict) {
-        entries << verdict.entryText();
+        entries << entryText(verdict);
         if (onFiled)
             onFiled(verdict);
     });
     QSignalSpy finished(&run, &SearchRun::finished);
     run.start();
-    if (!finished.wait(timeoutMs) || finished.first().first().toBool())
+    if (!finished.wait(timeoutMs) || finished.first().first().value<SearchOutcome>() != SearchOutcome::Completed)
         return entries << QStringLiteral("(the search did not end normally)");
     return entries;
 }
 
 // The environment without the variables that steer DNS; short time-outs for servers that are not there.
-QProcessEnvironment CliEnvironment()
+QProcessEnvironment cliEnvironment()
 {
-    QProcessEnvironment env = CleanCliEnvironment();
+    QProcessEnvironment env = cleanCliEnvironment();
     env.insert("RES_OPTIONS", "timeout:1 attempts:1");
     return env;
 }
 
-bool ResolvConfSetsTiming()
+bool resolvConfSetsTiming()
 {
     QFile conf(QStringLiteral("/etc/resolv.conf"));
     if (!conf.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
-    const CaresResolver::Timing timing = CaresResolver::SystemTiming(QString::fromLocal8Bit(conf.readAll()), {}, 1);
+    const CaresResolver::Timing timing = CaresResolver::systemTiming(QString::fromLocal8Bit(conf.readAll()), {}, 1);
     return timing.timeoutMs != CaresResolver::kDefaultTimeoutMs || timing.tries != CaresResolver::kDefaultTries;
 }
 
@@ -205,7 +207,7 @@ void TestFaults::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_manyAddresses = m_dir.filePath("many-addresses");
-    QVERIFY(WriteManyAddresses(m_manyAddresses));
+    QVERIFY(writeManyAddresses(m_manyAddresses));
     m_haveDnsmasq = !DnsmasqProcess::program().isEmpty();
 }
 
@@ -238,7 +240,7 @@ void TestFaults::serverStopsAndComesBack()
     QFETCH(int, jobs);
     DnsmasqProcess dns(kOwnLoopback);
     QVERIFY(startDnsmasq(dns));
-    auto cares = MakeResolver(dns.server(), 250, 2);
+    auto cares = makeResolver(dns.server(), 250, 2);
     PhaseResolver resolver(cares.get());
     bool restarted = false;
     // "ab??" runs the first "?" fastest: ab00, ab10, ..., ab90, ab01, ...
@@ -251,7 +253,7 @@ void TestFaults::serverStopsAndComesBack()
             resolver.phase = 2;
         }
     };
-    const QStringList entries = RunSearch(Request("ab??"), &resolver, jobs);
+    const QStringList entries = runSearch(makeRequest("ab??"), &resolver, jobs);
     QVERIFY(restarted);
     QCOMPARE(entries.size(), 100);
 
@@ -268,13 +270,13 @@ void TestFaults::serverStopsAndComesBack()
             trace += QStringLiteral(" %1-%2:%3").arg(lookup.started).arg(lookup.ended).arg(int(lookup.result));
         }
         if (phases == QSet<int>{1}) {
-            QVERIFY2(entry == Unanswered(host), qPrintable(entry + trace));
+            QVERIFY2(entry == unansweredEntry(host), qPrintable(entry + trace));
             ++whileAway;
         } else if (phases.size() == 1) {
-            QVERIFY2(IsTrueEntry(host, entry), qPrintable(entry + trace));
+            QVERIFY2(isTrueEntry(host, entry), qPrintable(entry + trace));
             afterReturn += phases.contains(2);
         } else {
-            QVERIFY2(IsTrueEntry(host, entry) || entry == Unanswered(host), qPrintable(entry + trace));
+            QVERIFY2(isTrueEntry(host, entry) || entry == unansweredEntry(host), qPrintable(entry + trace));
         }
     }
     // Everything from the 61st name on started after the return; of the 50 before, at most the lookups in flight
@@ -332,20 +334,20 @@ void TestFaults::misbehavingServers()
             QVERIFY(startDnsmasq(dns));
             list << dns.server();
         } else if (server == "closed") {
-            list << ClosedServer(kOwnLoopback);
+            list << closedServer(kOwnLoopback);
         } else {
             responders.push_back(std::make_unique<DnsResponder>(kOwnLoopback, behaviours.value(server)));
             QVERIFY(responders.back()->isListening());
             list << responders.back()->server();
         }
     }
-    auto resolver = MakeResolver(list.join(','), 150, 2);
-    const QStringList entries = RunSearch(Request("ab?"), resolver.get(), 16);
+    auto resolver = makeResolver(list.join(','), 150, 2);
+    const QStringList entries = runSearch(makeRequest("ab?"), resolver.get(), 16);
     QCOMPARE(entries.size(), 10);
     for (int digit = 0; digit <= 9; ++digit) {
         const QString host = QStringLiteral("www.ab%1.test").arg(digit);
         const QString &entry = entries.at(digit);
-        QVERIFY2(withDnsmasq ? IsTrueEntry(host, entry) : entry == Unanswered(host), qPrintable(entry));
+        QVERIFY2(withDnsmasq ? isTrueEntry(host, entry) : entry == unansweredEntry(host), qPrintable(entry));
     }
     for (const auto &responder : responders)
         QVERIFY(responder->queries() > 0);
@@ -391,7 +393,7 @@ void TestFaults::timeOuts()
     QFETCH(int, servers);
     QFETCH(int, timeoutMs);
     QFETCH(int, tries);
-    const CaresResolver::Timing timing = CaresResolver::SystemTiming(resolvConf, resOptions, servers);
+    const CaresResolver::Timing timing = CaresResolver::systemTiming(resolvConf, resOptions, servers);
     QCOMPARE(timing.timeoutMs, timeoutMs);
     QCOMPARE(timing.tries, tries);
 }
@@ -399,19 +401,14 @@ void TestFaults::timeOuts()
 void TestFaults::timeOutsReachTheChannel()
 {
     // RES_OPTIONS sets both, whatever resolv.conf says; a test's own values win over both.
-    const QByteArray before = qgetenv("RES_OPTIONS");
-    qputenv("RES_OPTIONS", "timeout:2 attempts:3");
+    const ScopedEnvironment resOptions("RES_OPTIONS", "timeout:2 attempts:3");
     CaresResolver::Options options;
     options.servers = "127.0.0.1:53,127.0.0.2:53";
     QString error;
-    const auto configured = CaresResolver::Create(options, &error);
+    const auto configured = CaresResolver::create(options, &error);
     options.timeoutMs = 300;
     options.tries = 1;
-    const auto given = CaresResolver::Create(options, &error);
-    if (before.isNull())
-        qunsetenv("RES_OPTIONS");
-    else
-        qputenv("RES_OPTIONS", before);
+    const auto given = CaresResolver::create(options, &error);
     QVERIFY2(configured && given, qPrintable(error));
     QCOMPARE(configured->timing().timeoutMs, 2000);
     QCOMPARE(configured->timing().tries, 3);
@@ -454,31 +451,28 @@ void TestFaults::answersThatDisagree()
     QFETCH(QString, entry);
     DnsResponder responder{kOwnLoopback, Behaviour(forIpv4), Behaviour(forIpv6)};
     QVERIFY(responder.isListening());
-    auto resolver = MakeResolver(responder.server(), 200, 2);
-    QCOMPARE(RunSearch(Request("abc"), resolver.get(), 4), QStringList{entry});
+    auto resolver = makeResolver(responder.server(), 200, 2);
+    QCOMPARE(runSearch(makeRequest("abc"), resolver.get(), 4), QStringList{entry});
 }
 
 void TestFaults::silentServerWithDefaultTimeOuts()
 {
     // A server that never answers: with the resolver's own time-outs (nothing in resolv.conf or RES_OPTIONS), the
     // name is filed as unanswered within 10 s for both attempts together, after more than one try per attempt.
-    if (ResolvConfSetsTiming())
+    if (resolvConfSetsTiming())
         QSKIP("/etc/resolv.conf sets its own time-outs");
-    const QByteArray resOptions = qgetenv("RES_OPTIONS");
-    qunsetenv("RES_OPTIONS");
+    const auto noResOptions = ScopedEnvironment::unset("RES_OPTIONS");
     DnsResponder silent(kOwnLoopback, Behaviour::Silent);
     QVERIFY(silent.isListening());
     QString error;
-    std::unique_ptr<Resolver> resolver = CreateSystemResolver(silent.server(), &error);
+    std::unique_ptr<Resolver> resolver = createSystemResolver(silent.server(), &error);
     QVERIFY2(resolver, qPrintable(error));
-    if (!resOptions.isNull())
-        qputenv("RES_OPTIONS", resOptions);
 
     QElapsedTimer clock;
     clock.start();
-    const QStringList entries = RunSearch(Request("abc"), resolver.get(), SearchRun::kDefaultJobs);
+    const QStringList entries = runSearch(makeRequest("abc"), resolver.get(), SearchRun::kDefaultJobs);
     const qint64 elapsed = clock.elapsed();
-    QCOMPARE(entries, QStringList{Unanswered("www.abc.test")});
+    QCOMPARE(entries, QStringList{unansweredEntry("www.abc.test")});
     QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
     // Two attempts, each of an IPv4 and an IPv6 query, each of them sent at least twice.
     QVERIFY2(silent.queries() >= 8, qPrintable(QString::number(silent.queries())));
@@ -490,7 +484,7 @@ void TestFaults::stopWhileServerIsSilent()
     // time-out, with nothing filed.
     DnsResponder silent(kOwnLoopback, Behaviour::Silent);
     QVERIFY(silent.isListening());
-    QProcessEnvironment env = CliEnvironment();
+    QProcessEnvironment env = cliEnvironment();
     env.remove("RES_OPTIONS");
     env.insert("DOMFALKE_DNS_SERVER", silent.server());
     QProcess process;
@@ -546,28 +540,29 @@ void TestFaults::malformedServerList()
     QFETCH(QString, value);
     QFETCH(QString, culprit);
 
-    const QByteArray before = qgetenv("DOMFALKE_DNS_SERVER");
-    qputenv("DOMFALKE_DNS_SERVER", value.toUtf8());
     QString error;
-    const bool created = CreateSystemResolver({}, &error) != nullptr;
-    const QString envError = error;
-    qunsetenv("DOMFALKE_DNS_SERVER");
-    const bool createdGiven = CreateSystemResolver(value, &error) != nullptr;
-    if (!before.isNull())
-        qputenv("DOMFALKE_DNS_SERVER", before);
+    bool created = false;
+    QString envError;
+    {
+        const ScopedEnvironment servers(kDnsServerVariable, value.toUtf8());
+        created = createSystemResolver({}, &error) != nullptr;
+        envError = error;
+    }
+    const auto noServers = ScopedEnvironment::unset(kDnsServerVariable);
+    const bool createdGiven = createSystemResolver(value, &error) != nullptr;
     QVERIFY(!created);
     QVERIFY(!createdGiven);
     QVERIFY2(error.startsWith("Ungültige DNS-Server-Angabe '" + culprit + "'"), qPrintable(error));
     QVERIFY2(envError.contains("DOMFALKE_DNS_SERVER") && envError.contains("'" + culprit + "'"), qPrintable(envError));
 
-    const CliResult option = RunCli({"--server", value, "--tld", ".test", "abc"}, CliEnvironment());
+    const CliResult option = runCli({"--server", value, "--tld", ".test", "abc"}, cliEnvironment());
     QCOMPARE(option.exitCode, 2);
     QVERIFY2(option.err.startsWith("Ungültige DNS-Server-Angabe '" + culprit + "'"), qPrintable(option.err));
     QCOMPARE(option.out, QString());
 
-    QProcessEnvironment env = CliEnvironment();
+    QProcessEnvironment env = cliEnvironment();
     env.insert("DOMFALKE_DNS_SERVER", value);
-    const CliResult fromEnv = RunCli({"--tld", ".test", "abc"}, env);
+    const CliResult fromEnv = runCli({"--tld", ".test", "abc"}, env);
     QCOMPARE(fromEnv.exitCode, 2);
     QVERIFY2(fromEnv.err.contains("DOMFALKE_DNS_SERVER") && fromEnv.err.contains("'" + culprit + "'"),
              qPrintable(fromEnv.err));
@@ -599,13 +594,13 @@ void TestFaults::serverListForms()
         QSKIP("no IPv6 on loopback");
     value.replace("[%6]", dns6.server()).replace("%4", dns4.server());
 
-    QProcessEnvironment env = CliEnvironment();
+    QProcessEnvironment env = cliEnvironment();
     QStringList args{"--tld", ".test", "--digits", "ab?"};
     if (fromEnvironment)
         env.insert("DOMFALKE_DNS_SERVER", value);
     else
         args = QStringList{"--server", value} + args;
-    const CliResult result = RunCli(args, env);
+    const CliResult result = runCli(args, env);
     QCOMPARE(result.err, QString());
     QCOMPARE(result.exitCode, 0);
     QVERIFY2(result.out.startsWith("www.ab0.test\ttaken\t192.0.2.1\nwww.ab1.test\ttaken\t2001:db8::1\n"),

@@ -22,15 +22,15 @@ void TestHostName::validity_data()
     const QString long254 = "www." + QStringList(4, QString(61, 'b')).join('.') + ".de";
     const QString long253 = "www." + QStringList(3, QString(61, 'b')).join('.') + '.' + QString(60, 'b') + ".de";
 
-    QTest::newRow("plain") << HostNameFor("domfalke", ".de") << true;
-    QTest::newRow("two-part domain") << HostNameFor("ab-c9", ".co.uk") << true;
+    QTest::newRow("plain") << hostNameFor("domfalke", ".de") << true;
+    QTest::newRow("two-part domain") << hostNameFor("ab-c9", ".co.uk") << true;
     QTest::newRow("digits only") << "www.123.com" << true;
     QTest::newRow("single character") << "www.a.de" << true;
     QTest::newRow("punycode") << "www.xn--mller-kva.de" << true;
     QTest::newRow("hyphens elsewhere") << "www.a--b.de" << true; // third and fourth are "-b"
-    QTest::newRow("leading hyphen") << HostNameFor("-ab", ".de") << false;
-    QTest::newRow("trailing hyphen") << HostNameFor("ab-", ".de") << false;
-    QTest::newRow("only a hyphen") << HostNameFor("-", ".de") << false;
+    QTest::newRow("leading hyphen") << hostNameFor("-ab", ".de") << false;
+    QTest::newRow("trailing hyphen") << hostNameFor("ab-", ".de") << false;
+    QTest::newRow("only a hyphen") << hostNameFor("-", ".de") << false;
     QTest::newRow("reserved third and fourth") << "www.ab--c.de" << false;
     QTest::newRow("other ace prefix") << "www.zz--abc.de" << false;
     QTest::newRow("label of 63") << "www." + label63 + ".de" << true;
@@ -51,7 +51,7 @@ void TestHostName::validity()
 {
     QFETCH(QString, host);
     QFETCH(bool, valid);
-    QCOMPARE(IsValidHostName(host), valid);
+    QCOMPARE(isValidHostName(host), valid);
 }
 
 QTEST_GUILESS_MAIN(TestHostName)

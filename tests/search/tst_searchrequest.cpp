@@ -1,5 +1,5 @@
-#include "runstate.h"
 #include "searchrequest.h"
+#include "wording.h"
 
 #include <QTest>
 
@@ -12,10 +12,6 @@ private slots:
     void normalize();
     void validate_data();
     void validate();
-    void countOccurrences_data();
-    void countOccurrences();
-    void pickText();
-    void runState();
 };
 
 void TestSearchRequest::normalize_data()
@@ -40,7 +36,7 @@ void TestSearchRequest::normalize()
 {
     QFETCH(QString, typed);
     QFETCH(QString, pattern);
-    QCOMPARE(NormalizePattern(typed), pattern);
+    QCOMPARE(normalizePattern(typed), pattern);
 }
 
 void TestSearchRequest::validate_data()
@@ -91,82 +87,18 @@ void TestSearchRequest::validate()
     QFETCH(QString, message);
 
     SearchRequest request;
-    request.pattern = NormalizePattern(typed);
+    request.pattern = normalizePattern(typed);
     if (tld)
         request.tlds << ".de";
     request.useLetters = classes & 1;
     request.useDigits = classes & 2;
     request.useHyphen = classes & 4;
 
-    const ValidationCode result = ValidateRequest(request);
+    const ValidationCode result = validateRequest(request);
     QCOMPARE(int(result), code);
-    QCOMPARE(RefusalMessage(request, result), message);
-    QCOMPARE(RefusalIsError(result), code == ForbiddenCharacter);
-    QCOMPARE(AnyTldSelected(request), tld);
-}
-
-void TestSearchRequest::countOccurrences_data()
-{
-    QTest::addColumn<QString>("find");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<int>("count");
-    QTest::newRow("wildcards") << "?"
-                               << "a?b??" << 0 << 3;
-    QTest::newRow("none") << "?"
-                          << "abc" << 0 << 0;
-    QTest::newRow("empty find") << ""
-                                << "abc" << 0 << 0;
-    QTest::newRow("overlapping") << "aa"
-                                 << "aaaa" << 0 << 3;
-    QTest::newRow("find longer than text") << "abc"
-                                           << "ab" << 0 << 0;
-    QTest::newRow("binary is case-sensitive") << "a"
-                                              << "aAa" << 0 << 2;
-    QTest::newRow("text mode ignores case") << "a"
-                                            << "aAa" << 1 << 3;
-    QTest::newRow("beyond 255") << "?" << QString(300, '?') << 0 << 300;
-}
-
-void TestSearchRequest::countOccurrences()
-{
-    QFETCH(QString, find);
-    QFETCH(QString, text);
-    QFETCH(int, mode);
-    QFETCH(int, count);
-    QCOMPARE(CountOccurrences(find, text, mode), count);
-}
-
-void TestSearchRequest::pickText()
-{
-    const QStringList texts{"zero", "one", "two", "three", "", "", "", "", "", "nine"};
-    QCOMPARE(PickText(0, texts), "zero");
-    QCOMPARE(PickText(3, texts), "three");
-    QCOMPARE(PickText(9, texts), "nine");
-    QCOMPARE(PickText(-1, texts), QString());
-    QCOMPARE(PickText(10, texts), QString());
-}
-
-void TestSearchRequest::runState()
-{
-    RunState state;
-    QVERIFY(!state.SearchActive);
-    QVERIFY(!state.StopRequested);
-
-    QVERIFY(!state.RequestStop()); // idle: the button starts a search instead
-    QVERIFY(!state.StopRequested);
-
-    state.BeginSearch();
-    QVERIFY(state.SearchActive);
-    QVERIFY(state.RequestStop());
-    QVERIFY(state.StopRequested);
-
-    state.EndSearch();
-    QVERIFY(!state.SearchActive);
-    QVERIFY(state.StopRequested); // keeps its value until the next search starts
-
-    state.BeginSearch();
-    QVERIFY(!state.StopRequested);
+    QCOMPARE(refusalMessage(request, result), message);
+    QCOMPARE(refusalIsError(result), code == ForbiddenCharacter);
+    QCOMPARE(anyTldSelected(request), tld);
 }
 
 QTEST_GUILESS_MAIN(TestSearchRequest)

@@ -1,5 +1,7 @@
+#include "expectedtexts.h"
 #include "scriptedresolver.h"
 #include "searchrun.h"
+#include "wording.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -10,8 +12,8 @@ namespace {
 
 using Answer = ScriptedResolver::Answer;
 
-SearchRequest Request(const QString &pattern, const QStringList &tlds = {".test"}, bool letters = true,
-                      bool digits = false, bool hyphen = false)
+SearchRequest makeRequest(const QString &pattern, const QStringList &tlds = {".test"}, bool letters = true,
+                          bool digits = false, bool hyphen = false)
 {
     SearchRequest request;
     request.pattern = pattern;
@@ -22,20 +24,29 @@ SearchRequest Request(const QString &pattern, const QStringList &tlds = {".test"
     return request;
 }
 
-// Everything a run reports, in the order it reports it.
+// Everything a run reports, in the order it reports it, worded as the window words it.
 struct Recorder
 {
     explicit Recorder(SearchRun &run)
     {
-        QObject::connect(&run, &SearchRun::entryFiled,
-                         [this](int list, const QString &entry) { entries << qMakePair(list, entry); });
-        QObject::connect(&run, &SearchRun::hostFiled, [this](const Verdict &verdict) { verdicts << verdict; });
-        QObject::connect(&run, &SearchRun::statusText, [this](const QString &text) { statusTexts << text; });
-        QObject::connect(&run, &SearchRun::hitCountText, [this](const QString &text) { hitTexts << text; });
-        QObject::connect(&run, &SearchRun::progressRange, [this](int min, int max) { ranges << qMakePair(min, max); });
-        QObject::connect(&run, &SearchRun::progressValue, [this](int value) { progress << value; });
-        QObject::connect(&run, &SearchRun::finished, [this](bool stopped) { ends << stopped; });
-        QObject::connect(&run, &SearchRun::warning, [this](const QString &text) { warnings << text; });
+        hitTexts << hitCountText(0);
+        QObject::connect(&run, &SearchRun::hostFiled, [this, &run](const Verdict &verdict) {
+            verdicts << verdict;
+            entries << qMakePair(verdict.list(), entryText(verdict));
+            if (verdict.list() == FreeList)
+                hitTexts << hitCountText(run.hitCount());
+        });
+        QObject::connect(&run, &SearchRun::lookupStarted,
+                         [this](const QString &name, int attempt) { statusTexts << lookupStatusText(name, attempt); });
+        QObject::connect(&run, &SearchRun::wildcardDomainFound,
+                         [this](const QString &domain) { statusTexts << wildcardNotice(domain); });
+        QObject::connect(&run, &SearchRun::inventedAnswersFound, [this] { warnings << redirectionWarning(); });
+        QObject::connect(&run, &SearchRun::progressChanged,
+                         [this](qint64 done, qint64 total) { progress << qMakePair(done, total); });
+        QObject::connect(&run, &SearchRun::finished, [this](SearchOutcome outcome) {
+            statusTexts << endText(outcome);
+            ends << (outcome == SearchOutcome::Stopped);
+        });
     }
 
     QStringList entryTexts() const
@@ -57,8 +68,7 @@ struct Recorder
     QList<Verdict> verdicts;
     QStringList statusTexts;
     QStringList hitTexts;
-    QList<QPair<int, int>> ranges;
-    QList<int> progress;
+    QList<QPair<qint64, qint64>> progress;
     QList<bool> ends;
     QStringList warnings;
 };
@@ -81,37 +91,28 @@ void Script(ScriptedResolver &resolver, const QList<Rule> &rules)
     }
 }
 
-const QString kWarning = QStringLiteral("Ihr DNS-Server beantwortet auch Namen, die es nicht gibt (DNS-Umleitung). "
-                                        "Namen, die dorthin zeigen, werden nicht als belegt gewertet.");
-
-QString WildcardNotice(const QString &tld)
-{
-    return QStringLiteral("Die Domain %1 beantwortet jeden Namen (Platzhalter-Domain): keine Aussage möglich.")
-        .arg(tld);
-}
-
 // The probes' names have a random label of 20 characters or more; the candidates of these tests are shorter.
 const QString kLongLabel = QString(20, QLatin1Char('?')) + QLatin1Char('*');
 
-bool IsProbe(const QString &name)
+bool isProbe(const QString &name)
 {
     static const QRegularExpression probe(QStringLiteral("^(www\\.)?[a-z0-9]{20,}\\."));
     return probe.match(name).hasMatch();
 }
 
 // The lookups of host names and bare domains, without the probes.
-QStringList HostLookups(const ScriptedResolver &resolver)
+QStringList hostLookups(const ScriptedResolver &resolver)
 {
     QStringList names;
     for (const QString &name : resolver.lookups()) {
-        if (!IsProbe(name))
+        if (!isProbe(name))
             names << name;
     }
     return names;
 }
 
 // "www.abc.test (a)" -> "www.abc.test wird geprüft (a) ..."
-QStringList StatusTexts(const QStringList &lookups)
+QStringList statusTexts(const QStringList &lookups)
 {
     QStringList texts;
     for (QString lookup : lookups)
@@ -120,7 +121,7 @@ QStringList StatusTexts(const QStringList &lookups)
 }
 
 // Runs a real event loop (QTest::qWaitFor would sleep between its rounds) until the run has finished.
-bool RunToEnd(SearchRun &run, const Recorder &recorder, int timeoutMs = 10000)
+bool runToEnd(SearchRun &run, const Recorder &recorder, int timeoutMs = 10000)
 {
     QSignalSpy finished(&run, &SearchRun::finished);
     run.start();
@@ -170,15 +171,15 @@ void TestSearchRun::filesInCheckOrder()
             delay -= 5;
         }
     }
-    SearchRun run(Request("a?c", {".test", ".example"}, false, true), &resolver, 4);
+    SearchRun run(makeRequest("a?c", {".test", ".example"}, false, true), &resolver, 4);
     Recorder recorder(run);
-    QVERIFY(RunToEnd(run, recorder));
+    QVERIFY(runToEnd(run, recorder));
 
     QCOMPARE(recorder.hosts(), expected);
     QCOMPARE(recorder.entries.first(), qMakePair(int(FreeList), QString("www.a0c.test")));
     QCOMPARE(recorder.entries.at(2), qMakePair(int(TakenList), QString("www.a1c.test [192.0.2.7]")));
     // Lookups start in check order too (the free ones are asked twice and then without "www.", all later).
-    QStringList firstLookups = HostLookups(resolver).filter(QRegularExpression("^www\\."));
+    QStringList firstLookups = hostLookups(resolver).filter(QRegularExpression("^www\\."));
     firstLookups.removeDuplicates();
     QCOMPARE(firstLookups, expected);
     QCOMPARE(resolver.maxInFlight(), 4);
@@ -262,21 +263,21 @@ void TestSearchRun::verdicts()
     resolver.setAnswers("www.abc.test", www);
     if (!bare.isEmpty())
         resolver.setAnswers("abc.test", bare);
-    SearchRun run(Request("abc"), &resolver, 16);
+    SearchRun run(makeRequest("abc"), &resolver, 16);
     Recorder recorder(run);
-    QVERIFY(RunToEnd(run, recorder));
+    QVERIFY(runToEnd(run, recorder));
 
     QCOMPARE(recorder.entries, (QList<QPair<int, QString>>{{list, entry}}));
     QCOMPARE(recorder.verdicts.size(), 1);
-    QCOMPARE(VerdictWord(recorder.verdicts.first().kind), word);
+    QCOMPARE(verdictWord(recorder.verdicts.first().kind), word);
     QCOMPARE(recorder.verdicts.first().kind == VerdictKind::TakenAddress ? recorder.verdicts.first().address
                                                                          : QString(),
              address);
-    QCOMPARE(recorder.statusTexts, StatusTexts(lookups) << "Fertig.");
+    QCOMPARE(recorder.statusTexts, statusTexts(lookups) << "Fertig.");
     QStringList names;
     for (const QString &lookup : lookups)
         names << lookup.section(' ', 0, 0);
-    QCOMPARE(HostLookups(resolver), names);
+    QCOMPARE(hostLookups(resolver), names);
     QCOMPARE(resolver.lookupCount(), names.size() + 3); // the probes: .com, .invalid, www under .test
     QCOMPARE(recorder.hitTexts,
              list == FreeList ? QStringList({"Keine Treffer", "1 Treffer"}) : QStringList{"Keine Treffer"});
@@ -355,23 +356,23 @@ void TestSearchRun::probes()
 
     ScriptedResolver resolver;
     Script(resolver, rules);
-    SearchRun run(Request("abc", tlds), &resolver, 16);
+    SearchRun run(makeRequest("abc", tlds), &resolver, 16);
     Recorder recorder(run);
-    QVERIFY(RunToEnd(run, recorder));
+    QVERIFY(runToEnd(run, recorder));
 
     QCOMPARE(recorder.entryTexts(), entries);
     QStringList filedWords;
     for (const Verdict &verdict : recorder.verdicts)
-        filedWords << VerdictWord(verdict.kind);
+        filedWords << verdictWord(verdict.kind);
     QCOMPARE(filedWords, words);
-    QCOMPARE(recorder.warnings, warned ? QStringList{kWarning} : QStringList{});
+    QCOMPARE(recorder.warnings, warned ? QStringList{Expected::kRedirectionWarning} : QStringList{});
     QStringList notices;
     for (const QString &tld : tlds) {
-        if (recorder.statusTexts.contains(WildcardNotice(tld)))
+        if (recorder.statusTexts.contains(wildcardNotice(tld)))
             notices << tld;
     }
     QCOMPARE(notices, wildcards);
-    QCOMPARE(recorder.statusTexts.count(WildcardNotice(".xy")), int(wildcards.size()));
+    QCOMPARE(recorder.statusTexts.count(wildcardNotice(".xy")), int(wildcards.size()));
 
     // The probes: one name under .com, one under .invalid, "www." + a name under each domain; each asked once,
     // before every host name.
@@ -401,24 +402,24 @@ void TestSearchRun::answersBeforeProbes()
     resolver.setAnswer("www.abc.test", LookupResult::Address, "192.0.2.1");
     resolver.setAnswer("www.abd.test", LookupResult::Address, "203.0.113.66");
     resolver.setAnswer("abd.test", LookupResult::Address, "203.0.113.66");
-    SearchRun run(Request("ab?"), &resolver, 8);
+    SearchRun run(makeRequest("ab?"), &resolver, 8);
     Recorder recorder(run);
     run.start();
     // 23 free names with three lookups each, three with one.
     QTRY_COMPARE(resolver.lookupCount(), 3 + 23 * 3 + 3);
     QCOMPARE(resolver.inFlight(), 3);
     QVERIFY(recorder.entries.isEmpty());
-    QVERIFY(!HostLookups(resolver).contains("abb.test"));
-    QVERIFY(!HostLookups(resolver).contains("abd.test"));
+    QVERIFY(!hostLookups(resolver).contains("abb.test"));
+    QVERIFY(!hostLookups(resolver).contains("abd.test"));
 
     QCOMPARE(resolver.release(), 3);
     QTRY_COMPARE(recorder.ends, QList<bool>{false});
-    QCOMPARE(recorder.warnings, QStringList{kWarning});
+    QCOMPARE(recorder.warnings, QStringList{Expected::kRedirectionWarning});
     QCOMPARE(recorder.entryTexts().mid(0, 4),
              (QStringList{"www.aba.test", "www.abb.test [registriert]", "www.abc.test [192.0.2.1]",
                           "www.abd.test [keine Aussage: DNS-Umleitung]"}));
     QCOMPARE(recorder.entries.size(), 26);
-    const QStringList lookups = HostLookups(resolver);
+    const QStringList lookups = hostLookups(resolver);
     QCOMPARE(lookups.count("abb.test"), 1);
     QVERIFY(lookups.indexOf("abb.test") > lookups.indexOf("abz.test"));
     QVERIFY(!lookups.contains("abc.test"));
@@ -430,12 +431,12 @@ void TestSearchRun::stopWhileProbing()
     ScriptedResolver resolver;
     resolver.setAnswer(kLongLabel + ".invalid", LookupResult::NoSuchName, {}, -1);
     resolver.setAnswer("www.a??.test", LookupResult::Address, "192.0.2.1");
-    SearchRun run(Request("a?c"), &resolver, 4);
+    SearchRun run(makeRequest("a?c"), &resolver, 4);
     Recorder recorder(run);
     run.start();
     QTRY_COMPARE(resolver.inFlight(), 1);
     QCOMPARE(resolver.maxInFlight(), 4);
-    QVERIFY(HostLookups(resolver).size() > 0);
+    QVERIFY(hostLookups(resolver).size() > 0);
     QVERIFY(recorder.entries.isEmpty());
 
     run.requestStop();
@@ -451,9 +452,9 @@ void TestSearchRun::invalidNamesNotLookedUp()
     // "?ab" with digits and the hyphen: "-ab" is no valid host name and is filed without a lookup, in its place.
     // "ab--c" style names and overlong labels are invalid as well.
     ScriptedResolver resolver;
-    SearchRun run(Request("?ab", {".test", ".example"}, false, true, true), &resolver, 16);
+    SearchRun run(makeRequest("?ab", {".test", ".example"}, false, true, true), &resolver, 16);
     Recorder recorder(run);
-    QVERIFY(RunToEnd(run, recorder));
+    QVERIFY(runToEnd(run, recorder));
 
     QCOMPARE(recorder.entries.size(), 22);
     QCOMPARE(recorder.entries.at(20), qMakePair(int(TakenList), QString("www.-ab.test [ungültig]")));
@@ -464,9 +465,9 @@ void TestSearchRun::invalidNamesNotLookedUp()
     QCOMPARE(resolver.lookupCount(), 4 + 20 * 3);
 
     ScriptedResolver resolver2;
-    SearchRun run2(Request(QString(64, 'a')), &resolver2, 16);
+    SearchRun run2(makeRequest(QString(64, 'a')), &resolver2, 16);
     Recorder recorder2(run2);
-    QVERIFY(RunToEnd(run2, recorder2));
+    QVERIFY(runToEnd(run2, recorder2));
     QCOMPARE(recorder2.entryTexts(), QStringList{"www." + QString(64, 'a') + ".test [ungültig]"});
     QCOMPARE(resolver2.lookupCount(), 0);
     QCOMPARE(recorder2.statusTexts, QStringList{"Fertig."});
@@ -479,16 +480,26 @@ void TestSearchRun::hitCountAndProgress()
     resolver.setAnswer("www.??c.test", LookupResult::Address, "203.0.113.5");
     resolver.setAnswer("www.10c.test", LookupResult::NoSuchName);
     resolver.setAnswer("www.99c.test", LookupResult::NoSuchName);
-    SearchRun run(Request("??c", {".test"}, false, true), &resolver, 8);
+    SearchRun run(makeRequest("??c", {".test"}, false, true), &resolver, 8);
     Recorder recorder(run);
-    QVERIFY(RunToEnd(run, recorder));
+    QVERIFY(runToEnd(run, recorder));
 
     QCOMPARE(recorder.entries.size(), 100);
-    QCOMPARE(recorder.ranges, (QList<QPair<int, int>>{{0, 10}}));
-    QCOMPARE(recorder.progress, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}));
+    // As each candidate starts, the host names started before it, of all 100.
+    QCOMPARE(run.charSetSize(), 10);
+    QCOMPARE(run.totalHosts(), 100);
+    QCOMPARE(recorder.progress.size(), 100);
+    QCOMPARE(recorder.progress.first(), (QPair<qint64, qint64>(0, 100)));
+    QCOMPARE(recorder.progress.last(), (QPair<qint64, qint64>(99, 100)));
     QCOMPARE(recorder.hitTexts, (QStringList{"Keine Treffer", "1 Treffer", "2 Treffer"}));
     QCOMPARE(run.hitCount(), 2);
     QCOMPARE(recorder.entries.at(1), qMakePair(int(FreeList), QString("www.10c.test")));
+
+    // A pattern no search could finish: the total saturates instead of wrapping around.
+    ScriptedResolver idle;
+    const SearchRun endless(makeRequest(QString(64, '?'), {".test", ".example"}, true, true, true), &idle);
+    QCOMPARE(endless.totalHosts(), std::numeric_limits<qint64>::max());
+    QCOMPARE(endless.charSetSize(), 37);
 }
 
 void TestSearchRun::patternWithoutWildcard()
@@ -496,12 +507,12 @@ void TestSearchRun::patternWithoutWildcard()
     // No "?": one candidate, the progress bar untouched but for the final 0.
     ScriptedResolver resolver;
     resolver.setAnswer("www.web.*", LookupResult::Address, "192.0.2.1");
-    SearchRun run(Request("web", {".de", ".com"}, false), &resolver, 16);
+    SearchRun run(makeRequest("web", {".de", ".com"}, false), &resolver, 16);
     Recorder recorder(run);
-    QVERIFY(RunToEnd(run, recorder));
+    QVERIFY(runToEnd(run, recorder));
     QCOMPARE(recorder.entryTexts(), (QStringList{"www.web.de [192.0.2.1]", "www.web.com [192.0.2.1]"}));
-    QVERIFY(recorder.ranges.isEmpty());
-    QCOMPARE(recorder.progress, QList<int>{0});
+    QCOMPARE(run.charSetSize(), 0);
+    QCOMPARE(recorder.progress, (QList<QPair<qint64, qint64>>{{0, 2}}));
 }
 
 void TestSearchRun::jobsOneIsStrict()
@@ -510,9 +521,9 @@ void TestSearchRun::jobsOneIsStrict()
     resolver.setAnswers("www.a?c.*", {{LookupResult::Address, "192.0.2.1", 2}});
     resolver.setAnswers("www.abc.test", {{LookupResult::NoAnswer, {}, 5}, {LookupResult::NoSuchName, {}, 1}});
     resolver.setAnswer("www.acc.test", LookupResult::NoAddress, {}, 0);
-    SearchRun run(Request("a?c", {".test", ".example"}), &resolver, 1);
+    SearchRun run(makeRequest("a?c", {".test", ".example"}), &resolver, 1);
     Recorder recorder(run);
-    QVERIFY(RunToEnd(run, recorder));
+    QVERIFY(runToEnd(run, recorder));
 
     QCOMPARE(resolver.maxInFlight(), 1);
     // One at a time, so the lookups themselves run in check order: the probes first, then each host name with its
@@ -527,9 +538,9 @@ void TestSearchRun::jobsOneIsStrict()
     // With more jobs the limit is reached, never exceeded.
     ScriptedResolver resolver2;
     resolver2.setAnswers("www.a??.test", {{LookupResult::Address, "192.0.2.1", 3}});
-    SearchRun run2(Request("a??"), &resolver2, 16);
+    SearchRun run2(makeRequest("a??"), &resolver2, 16);
     Recorder recorder2(run2);
-    QVERIFY(RunToEnd(run2, recorder2));
+    QVERIFY(runToEnd(run2, recorder2));
     QCOMPARE(resolver2.maxInFlight(), 16);
     QCOMPARE(recorder2.entries.size(), 676);
 }
@@ -539,10 +550,10 @@ void TestSearchRun::stopInsideLastStatusText()
     // The window stops the run from inside its signals (closing during a search): a stop while the last host name's
     // lookup is being started ends the run once, as stopped.
     ScriptedResolver resolver;
-    SearchRun run(Request("abc"), &resolver, 16);
+    SearchRun run(makeRequest("abc"), &resolver, 16);
     Recorder recorder(run);
-    connect(&run, &SearchRun::statusText, &run, [&](const QString &text) {
-        if (text.startsWith("www.abc.test wird"))
+    connect(&run, &SearchRun::lookupStarted, &run, [&](const QString &name) {
+        if (name == "www.abc.test")
             run.requestStop();
     });
     run.start();
@@ -556,7 +567,7 @@ void TestSearchRun::stopInsideLastStatusText()
 void TestSearchRun::stopBeforeLookups()
 {
     ScriptedResolver resolver;
-    SearchRun run(Request("a??"), &resolver, 16);
+    SearchRun run(makeRequest("a??"), &resolver, 16);
     Recorder recorder(run);
     run.start();
     run.requestStop();
@@ -565,7 +576,6 @@ void TestSearchRun::stopBeforeLookups()
     QCOMPARE(resolver.lookupCount(), 0);
     QVERIFY(recorder.entries.isEmpty());
     QCOMPARE(recorder.statusTexts, QStringList{"Abbruch durch Anwender."});
-    QCOMPARE(recorder.progress.last(), 0);
     QCOMPARE(recorder.ends, QList<bool>{true});
 }
 
@@ -576,7 +586,7 @@ void TestSearchRun::stopDuringLookups()
     ScriptedResolver resolver;
     resolver.setAnswer("www.cbc.test", LookupResult::NoSuchName, {}, -1);
     resolver.setAnswers("www.?bc.test", {{LookupResult::Address, "192.0.2.1", 1}});
-    SearchRun run(Request("?bc"), &resolver, 4);
+    SearchRun run(makeRequest("?bc"), &resolver, 4);
     Recorder recorder(run);
     run.start();
     QTRY_COMPARE(resolver.lookupCount(), 3 + 26);
@@ -588,7 +598,6 @@ void TestSearchRun::stopDuringLookups()
     QCOMPARE(resolver.cancelCount(), 1);
     QCOMPARE(resolver.inFlight(), 0);
     QCOMPARE(recorder.statusTexts.last(), "Abbruch durch Anwender.");
-    QCOMPARE(recorder.progress.last(), 0);
 
     // A late answer for the stopped name changes nothing.
     resolver.release();
@@ -602,10 +611,10 @@ void TestSearchRun::stopDuringSecondAttempt()
     // The first attempt found nothing; the stop comes while the second one runs: the name is not filed as free.
     ScriptedResolver resolver;
     resolver.setAnswers("www.abc.test", {{LookupResult::NoSuchName, {}, 0}, {LookupResult::NoSuchName, {}, -1}});
-    SearchRun run(Request("abc"), &resolver, 16);
+    SearchRun run(makeRequest("abc"), &resolver, 16);
     Recorder recorder(run);
     connect(&resolver, &ScriptedResolver::lookupStarted, &run, [&] {
-        if (HostLookups(resolver).size() == 2)
+        if (hostLookups(resolver).size() == 2)
             QTimer::singleShot(0, &run, &SearchRun::requestStop);
     });
     run.start();
@@ -619,9 +628,9 @@ void TestSearchRun::stopDuringSecondAttempt()
 void TestSearchRun::stopAfterEnd()
 {
     ScriptedResolver resolver;
-    SearchRun run(Request("abc"), &resolver, 16);
+    SearchRun run(makeRequest("abc"), &resolver, 16);
     Recorder recorder(run);
-    QVERIFY(RunToEnd(run, recorder));
+    QVERIFY(runToEnd(run, recorder));
     run.requestStop();
     QCOMPARE(recorder.ends, QList<bool>{false});
     QCOMPARE(recorder.statusTexts.last(), "Fertig.");
@@ -636,7 +645,7 @@ void TestSearchRun::longBacklogStaysResponsive()
     resolver.setRecording(false);
     resolver.setAnswer("www.aaa.test", LookupResult::Address, "192.0.2.2", 300);
     resolver.setAnswer("www.a??.*", LookupResult::Address, "192.0.2.1");
-    SearchRun run(Request("a??", {".test", ".example", ".invalid", ".zz", ".xy"}), &resolver, 16);
+    SearchRun run(makeRequest("a??", {".test", ".example", ".invalid", ".zz", ".xy"}), &resolver, 16);
     Recorder recorder(run);
 
     int turn = 0;
@@ -644,9 +653,9 @@ void TestSearchRun::longBacklogStaysResponsive()
     connect(&ticker, &QTimer::timeout, [&] { ++turn; });
     ticker.start(0);
     QList<int> turns;
-    connect(&run, &SearchRun::entryFiled, [&] { turns << turn; });
+    connect(&run, &SearchRun::hostFiled, [&] { turns << turn; });
 
-    QVERIFY(RunToEnd(run, recorder));
+    QVERIFY(runToEnd(run, recorder));
     QCOMPARE(recorder.entries.size(), 676 * 5);
     QCOMPARE(recorder.entries.first().second, "www.aaa.test [192.0.2.2]");
     QCOMPARE(recorder.hosts().at(5), "www.aba.test");

@@ -5,7 +5,7 @@
 
 MessageRecorder::MessageRecorder()
 {
-    m_previous = SetMessageHandler([this](MessageIcon icon, const QString &text) {
+    m_previous = setMessageHandler([this](MessageIcon icon, const QString &text) {
         messages.append({icon, text});
         if (onMessage)
             onMessage(messages.last());
@@ -14,17 +14,17 @@ MessageRecorder::MessageRecorder()
 
 MessageRecorder::~MessageRecorder()
 {
-    SetMessageHandler(std::move(m_previous));
+    setMessageHandler(std::move(m_previous));
 }
 
 DocumentRecorder::DocumentRecorder()
 {
-    m_previous = SetDocumentOpener([this](const QString &target, int showMode) { opened.append({target, showMode}); });
+    m_previous = setDocumentOpener([this](const QString &target, int showMode) { opened.append({target, showMode}); });
 }
 
 DocumentRecorder::~DocumentRecorder()
 {
-    SetDocumentOpener(std::move(m_previous));
+    setDocumentOpener(std::move(m_previous));
 }
 
 TemporarySettings::TemporarySettings()

@@ -34,8 +34,8 @@ private:
 
 void TestOpenDocument::placeHelp(const char *name, bool hidden)
 {
-    const QString path = m_folder->path() + QLatin1Char('/') + (hidden ? QStringLiteral(".") : QString()) +
-                         QLatin1String(name);
+    const QString path =
+        m_folder->path() + QLatin1Char('/') + (hidden ? QStringLiteral(".") : QString()) + QLatin1String(name);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<html></html>");
@@ -90,7 +90,7 @@ void TestOpenDocument::documentUrl()
 {
     QFETCH(QString, target);
     QFETCH(QUrl, expected);
-    QCOMPARE(DocumentUrl(target), expected);
+    QCOMPARE(::documentUrl(target), expected);
 }
 
 void TestOpenDocument::showHelp_data()
@@ -121,7 +121,7 @@ void TestOpenDocument::showHelp()
 
     MessageRecorder messages;
     DocumentRecorder documents;
-    ShowHelpFrom(folder(), {}, false);
+    showHelpFrom(folder(), {}, false);
     if (opened.isEmpty()) {
         QVERIFY(documents.opened.isEmpty());
         QCOMPARE(messages.messages.size(), 1);
@@ -146,14 +146,14 @@ void TestOpenDocument::showHelpWithPath()
 
     MessageRecorder messages;
     DocumentRecorder documents;
-    ShowHelpFrom(folder(), own, true);
+    showHelpFrom(folder(), own, true);
     QCOMPARE(documents.opened.size(), 1);
     QCOMPARE(documents.opened[0].target, own);
     QCOMPARE(messages.messages.size(), 1);
     QCOMPARE(messages.messages[0].text, QString("HTML-Hilfetext wurde an den Standard-Browser geschickt ..."));
 
     // A path that names no file falls back to the program folder.
-    ShowHelpFrom(folder(), dir.filePath("fehlt.htm"), false);
+    showHelpFrom(folder(), dir.filePath("fehlt.htm"), false);
     QCOMPARE(documents.opened.size(), 2);
     QCOMPARE(documents.opened[1].target, folder() + "index.htm");
 }

@@ -65,9 +65,12 @@ void TestSystem::addTrailingBackslash_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("folder") << "C:\\Programme\\Tool" << "C:\\Programme\\Tool\\";
-    QTest::newRow("drive root") << "C:\\" << "C:\\";
-    QTest::newRow("empty") << "" << "\\";
+    QTest::newRow("folder") << "C:\\Programme\\Tool"
+                            << "C:\\Programme\\Tool\\";
+    QTest::newRow("drive root") << "C:\\"
+                                << "C:\\";
+    QTest::newRow("empty") << ""
+                           << "\\";
 }
 
 void TestSystem::addTrailingBackslash()
@@ -83,7 +86,7 @@ void TestSystem::appFolder()
     QVERIFY(folder.endsWith(QDir::separator()));
     QVERIFY(!folder.endsWith(QString(QDir::separator()) + QDir::separator()));
     QVERIFY(QFileInfo(QCoreApplication::applicationFilePath()).dir() == QDir(folder));
-    QCOMPARE(AddTrailingSeparator("/"), QString("/"));
+    QCOMPARE(addTrailingSeparator("/"), QString("/"));
 }
 
 void TestSystem::fileExists_data()
@@ -180,16 +183,19 @@ void TestSystem::osVersionFromRelease_data()
 {
     QTest::addColumn<QString>("release");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("Debian kernel") << "6.1.0-18-amd64" << "6.1.0";
-    QTest::newRow("two numbers") << "5.15-generic" << "5.15.0";
-    QTest::newRow("nothing numeric") << "unknown" << "0.0.0";
+    QTest::newRow("Debian kernel") << "6.1.0-18-amd64"
+                                   << "6.1.0";
+    QTest::newRow("two numbers") << "5.15-generic"
+                                 << "5.15.0";
+    QTest::newRow("nothing numeric") << "unknown"
+                                     << "0.0.0";
 }
 
 void TestSystem::osVersionFromRelease()
 {
     QFETCH(QString, release);
     QFETCH(QString, expected);
-    QCOMPARE(WindowsVersionText(PackedWindowsVersion(OsVersionFromRelease(release))), expected);
+    QCOMPARE(WindowsVersionText(PackedWindowsVersion(::osVersionFromRelease(release))), expected);
     QVERIFY(WindowsVersionText().count('.') == 2);
 }
 
@@ -208,7 +214,7 @@ void TestSystem::centeredPosition()
     QFETCH(QSize, screen);
     QFETCH(QSize, window);
     QFETCH(QPoint, expected);
-    QCOMPARE(CenteredPosition(screen, window), expected);
+    QCOMPARE(::centeredPosition(screen, window), expected);
 }
 
 QTEST_GUILESS_MAIN(TestSystem)

@@ -16,6 +16,9 @@ private slots:
     void nthWord_data();
     void nthWord();
     void chooseText();
+    void countOccurrences_data();
+    void countOccurrences();
+    void pickText();
 };
 
 void TestTexts::fillPlaceholders_data()
@@ -133,6 +136,48 @@ void TestTexts::chooseText()
 {
     QCOMPARE(ChooseText(" ", false, ""), QString());
     QCOMPARE(ChooseText(" ", true, ""), QString(" "));
+}
+
+void TestTexts::countOccurrences_data()
+{
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("count");
+    QTest::newRow("wildcards") << "?"
+                               << "a?b??" << 0 << 3;
+    QTest::newRow("none") << "?"
+                          << "abc" << 0 << 0;
+    QTest::newRow("empty find") << ""
+                                << "abc" << 0 << 0;
+    QTest::newRow("overlapping") << "aa"
+                                 << "aaaa" << 0 << 3;
+    QTest::newRow("find longer than text") << "abc"
+                                           << "ab" << 0 << 0;
+    QTest::newRow("binary is case-sensitive") << "a"
+                                              << "aAa" << 0 << 2;
+    QTest::newRow("text mode ignores case") << "a"
+                                            << "aAa" << 1 << 3;
+    QTest::newRow("beyond 255") << "?" << QString(300, '?') << 0 << 300;
+}
+
+void TestTexts::countOccurrences()
+{
+    QFETCH(QString, find);
+    QFETCH(QString, text);
+    QFETCH(int, mode);
+    QFETCH(int, count);
+    QCOMPARE(CountOccurrences(find, text, mode), count);
+}
+
+void TestTexts::pickText()
+{
+    const QStringList texts{"zero", "one", "two", "three", "", "", "", "", "", "nine"};
+    QCOMPARE(PickText(0, texts), "zero");
+    QCOMPARE(PickText(3, texts), "three");
+    QCOMPARE(PickText(9, texts), "nine");
+    QCOMPARE(PickText(-1, texts), QString());
+    QCOMPARE(PickText(10, texts), QString());
 }
 
 QTEST_GUILESS_MAIN(TestTexts)

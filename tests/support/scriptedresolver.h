@@ -41,7 +41,7 @@ public:
     // When set, records only counts, not the host names looked up (for long benchmark runs).
     void setRecording(bool record) { m_recording = record; }
 
-    void ResolveHost(LookupId id, const QString &host) override;
+    void resolveHost(LookupId id, const QString &host) override;
     void cancelAll() override;
 
     // Answers every held lookup of host now (all held lookups when host is empty); returns how many.

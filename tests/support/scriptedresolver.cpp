@@ -2,13 +2,13 @@
 
 namespace {
 
-bool IsPattern(const QString &host)
+bool isPattern(const QString &host)
 {
     return host.contains(QLatin1Char('*')) || host.contains(QLatin1Char('?'));
 }
 
 // Glob match of the whole name: "*" any run of characters (also none), "?" exactly one.
-bool GlobMatches(QStringView pattern, QStringView name)
+bool globMatches(QStringView pattern, QStringView name)
 {
     qsizetype p = 0;
     qsizetype n = 0;
@@ -46,7 +46,7 @@ ScriptedResolver::~ScriptedResolver() = default;
 
 void ScriptedResolver::setAnswers(const QString &host, const QList<Answer> &answers)
 {
-    if (!IsPattern(host)) {
+    if (!isPattern(host)) {
         m_answers.insert(host, answers);
         return;
     }
@@ -65,7 +65,7 @@ const QList<ScriptedResolver::Answer> *ScriptedResolver::answersFor(const QStrin
     if (it != m_answers.constEnd())
         return &*it;
     for (const auto &[pattern, list] : m_patterns) {
-        if (GlobMatches(pattern, host))
+        if (globMatches(pattern, host))
             return &list;
     }
     return nullptr;
@@ -76,7 +76,7 @@ void ScriptedResolver::setAnswer(const QString &host, LookupResult::Kind kind, c
     setAnswers(host, {Answer{kind, address, delayMs}});
 }
 
-void ScriptedResolver::ResolveHost(LookupId id, const QString &host)
+void ScriptedResolver::resolveHost(LookupId id, const QString &host)
 {
     ++m_lookupCount;
     Answer answer = m_default;

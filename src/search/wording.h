@@ -1,0 +1,36 @@
+#pragma once
+
+#include "searchrequest.h"
+#include "verdict.h"
+
+#include <QString>
+
+// The German texts of a search, for both faces (the window and domfalke-cli): the run and the request checks report
+// data, and these functions word it. A text of the search changes here and nowhere else.
+
+// Status panel 2 while a name is looked up: "www.abc.de wird geprüft (a) ..." for attempt 1, "(b)" for attempt 2.
+QString lookupStatusText(const QString &name, int attempt);
+// "Fertig." or "Abbruch durch Anwender.".
+QString endText(SearchOutcome outcome);
+// Shown the moment the user asks a running search to stop.
+QString stopPendingText();
+
+// Status panel 1: "Keine Treffer", "1 Treffer", "2 Treffer", ...
+QString hitCountText(qint64 hits);
+
+// The German note a verdict adds in square brackets after the host name ("registriert", "keine Antwort", ...);
+// empty for a free name and for an address, which stands there itself.
+QString verdictNote(VerdictKind kind);
+// The result-list entry: the host name, then " [" address or note "]" for a taken name. It always begins with the
+// complete host name, which holds no space.
+QString entryText(const Verdict &verdict);
+
+// The warning about a resolver that invents answers for names that do not exist.
+QString redirectionWarning();
+// The notice about a top-level domain that answers every name.
+QString wildcardNotice(const QString &domain);
+
+// The message that refuses a request; empty for Valid.
+QString refusalMessage(const SearchRequest &request, ValidationCode code);
+// The message that refuses a character typed into the pattern field (plain concatenation, no placeholders).
+QString forbiddenCharacterMessage(const QString &character);
