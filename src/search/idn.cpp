@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QLatin1String kAcePrefix("xn--");
@@ -40,14 +42,21 @@ QString DecodeAceLabel(const QString &label)
     return decoded;
 }
 
-// The ASCII letters upper to lower, nothing else; only for text that holds no non-ASCII character.
+bool IsAsciiUpper(char16_t c)
+{
+    return c >= u'A' && c <= u'Z';
+}
+
+// The ASCII letters upper to lower, nothing else. Shares the text when there is nothing to change: most names the
+// search builds are lower-case ASCII already.
 QString AsciiLower(const QString &text)
 {
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar ch) { return IsAsciiUpper(ch.unicode()); }))
+        return text;
     QString lower = text;
     for (QChar &ch : lower) {
-        const char16_t c = ch.unicode();
-        if (c >= u'A' && c <= u'Z')
-            ch = QChar(char16_t(c + (u'a' - u'A')));
+        if (IsAsciiUpper(ch.unicode()))
+            ch = QChar(char16_t(ch.unicode() + (u'a' - u'A')));
     }
     return lower;
 }
