@@ -44,7 +44,8 @@ constexpr Row kTable[] = {
     {u".be", Kind::Listed, LATIN1_LOWER u"ßœ"},
     // GoDaddy Registry (formerly Neustar/NeuLevel), ".BIZ IDN FAQs" (https://www.neustar.biz/resources/faqs/
     // idn-domain-names, http://www.neulevel.biz/idns/idns_faqs.html): German IDNs such as müller.biz, 15 languages
-    // in all; the per-language tables were not found. Read as the German letters of the 2004 tables, without ß.
+    // in all; the per-language tables were not found. Read as ä, ö, ü, which every German table has; ß, which
+    // IDNA mapped to "ss" when .biz began with German, is left out.
     {u".biz", Kind::Listed, u"äöü"},
     // Verisign operates .cc: as .com below.
     {u".cc", Kind::LatinScript, u""},
@@ -60,8 +61,9 @@ constexpr Row kTable[] = {
     // (https://www.verisign.com/resources/internationalized-domain-names/idn-registration-rules/): every IDN
     // carries a language tag; only the listed tags (none of them Latin-script Western European) have a list of
     // their own, the rest are held to IDNA2008 and to a single script. For our Latin names that is the Latin
-    // script as IDNA2008 allows it, read from Verisign's Latin table on Unicode 6.0.0
-    // (https://www.iana.org/domains/idn-tables/tables/aeg_latn_2.5.txt): see IsIdnaLatinLetter.
+    // script as IDNA2008 allows it, derived from Unicode properties by IsIdnaLatinLetter rather than copied from
+    // a list; the Unicode version is that of Verisign's published Latin table, 6.0.0
+    // (https://www.iana.org/domains/idn-tables/tables/aeg_latn_2.5.txt). 587 letters.
     {u".com", Kind::LatinScript, u""},
     // DENIC, "IDN-Zeichenliste" (https://www.denic.de/wissen/idn-domains/): 93 characters, ß among them since 2010.
     {u".de", Kind::Listed,
@@ -77,18 +79,19 @@ constexpr Row kTable[] = {
     // Verisign: as .com.
     {u".net", Kind::LatinScript, u""},
     // Public Interest Registry, ".ORG IDNs" (https://de.pir.org/products/org-domain/org-idns/): German among twelve
-    // languages; its German table, the Second Level Reference LGR for German (IANA,
-    // https://www.iana.org/domains/idn-tables/tables/org_de_5.xml; 30 code points: a-z and ä, ö, ü, ß). The
-    // other Latin-script tables (Danish, Hungarian, Icelandic, Latvian, Lithuanian, Polish, Spanish, Swedish)
-    // were not read; read as the German one.
+    // languages; its German table is the Second Level Reference LGR for German (IANA,
+    // https://www.iana.org/domains/idn-tables/tables/org_de_5.xml), whose notes find almost all references agree
+    // on 30 code points: a-z with ä, ö, ü, ß. Its full repertoire and the other Latin-script tables (Danish,
+    // Hungarian, Icelandic, Latvian, Lithuanian, Polish, Spanish, Swedish) were not read; read as those four.
     {u".org", Kind::Listed, u"äöüß"},
     // Nominet: as .co.uk.
     {u".org.uk", Kind::Listed, u""},
     // Verisign: as .com.
     {u".tv", Kind::LatinScript, u""},
-    // Website.ws (Global Domains International) publishes no list; it says emoji and internationalised names
-    // are allowed and registrars report no script or language restriction. Read as the Latin script, as for
-    // Verisign's domains.
+    // Website.ws publishes no list: asked, it answered that emoji and internationalised names are allowed
+    // (quoted in "What Unicode is allowed in domain names under ccTLDs?",
+    // https://webmasters.stackexchange.com/questions/111483), and registrars report no script or language
+    // restriction (http://sellout.ws/). Read as the Latin script, as for Verisign's domains.
     {u".ws", Kind::LatinScript, u""},
 };
 
