@@ -6,6 +6,7 @@
 namespace {
 
 constexpr int kMaxJobs = 4096;
+constexpr double kMaxRate = 1e6;
 
 const QString kDefaultTlds = QStringLiteral(".com,.de,.net,.org");
 
@@ -102,6 +103,15 @@ CliParseResult parseCliArguments(const QStringList &arguments, const QString &dn
             options.jobs = value.toInt(&ok);
             if (!ok || options.jobs < 1 || options.jobs > kMaxJobs)
                 return fail(QStringLiteral("--jobs: '%1' ist keine Zahl von 1 bis %2.").arg(value).arg(kMaxJobs), true);
+        } else if (name == QLatin1String("--rate")) {
+            QString value;
+            if (!takeValue(arguments, &i, name, &value, &error))
+                return fail(error, true);
+            bool ok = false;
+            options.rate = value.toDouble(&ok);
+            if (!ok || !(options.rate > 0) || options.rate > kMaxRate)
+                return fail(QStringLiteral("--rate: '%1' ist keine Zahl größer 0 (Fragen pro Sekunde).").arg(value),
+                            true);
         } else if (name == QLatin1String("--format")) {
             QString value;
             if (!takeValue(arguments, &i, name, &value, &error))
@@ -150,7 +160,9 @@ QString cliUsage()
         "                     (default .com,.de,.net,.org)\n"
         "  --letters --digits --hyphen\n"
         "                     what a \"?\" may become (default: letters only)\n"
-        "  --jobs N           lookups in flight at once (default 16; 1 = one at a time)\n"
+        "  --jobs N           DNS questions in flight at most (default 256; the search starts at 16 and grows\n"
+        "                     while the server copes; 1 = strictly one at a time)\n"
+        "  --rate N           at most N DNS questions per second (default: no cap)\n"
         "  --server ADDR[:PORT][,...]\n"
         "                     DNS servers to ask instead of the system's (or DOMFALKE_DNS_SERVER)\n"
         "  --format text|csv  text (default): host, verdict and address separated by tabs;\n"
@@ -158,5 +170,5 @@ QString cliUsage()
         "  --help, --version\n"
         "\n"
         "Exit status: 0 search ran to its end, 1 DNS cannot be set up, 2 refused request or wrong options,\n"
-        "130 interrupted (Ctrl-C).\n");
+        "3 the DNS server does not answer, 130 interrupted (Ctrl-C).\n");
 }

@@ -11,6 +11,7 @@ enum CliExitCode : int
     ExitCompleted = 0,      // the search ran to its end
     ExitDnsSetupFailed = 1, // the resolver could not be set up
     ExitRefused = 2,        // wrong options or a refused request
+    ExitServerSilent = 3,   // the DNS server does not answer
     ExitInterrupted = 130,  // Ctrl-C
 };
 
@@ -25,7 +26,9 @@ struct CliOptions
 
     // Normalised and checked exactly as the window checks its inputs.
     SearchRequest request;
-    int jobs = 16;
+    // Questions in flight at most (the run starts lower and grows while the server copes), and per second (0: no cap).
+    int jobs = 256;
+    double rate = 0;
     // The DNS servers in c-ares' form, from --server or else DOMFALKE_DNS_SERVER; empty: the system's configuration.
     QString caresServers;
     Format format = Format::Text;

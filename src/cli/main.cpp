@@ -71,6 +71,7 @@ int main(int argc, char *argv[])
     sigaction(SIGINT, &action, nullptr);
 
     SearchRun run(options.request, resolver.get(), options.jobs);
+    run.setRateLimit(options.rate);
     RowWriter writer(options.format, stdout, ::isatty(STDERR_FILENO) ? stderr : nullptr);
     QObject::connect(&run, &SearchRun::hostFiled, &app, [&](const Verdict &verdict) {
         writer.writeRow(verdict);
@@ -87,7 +88,18 @@ int main(int argc, char *argv[])
     });
     QObject::connect(&run, &SearchRun::finished, &app, [&writer](SearchOutcome outcome) {
         writer.clearProgress();
-        QCoreApplication::exit(outcome == SearchOutcome::Stopped ? ExitInterrupted : ExitCompleted);
+        switch (outcome) {
+        case SearchOutcome::Completed:
+            QCoreApplication::exit(ExitCompleted);
+            break;
+        case SearchOutcome::Stopped:
+            QCoreApplication::exit(ExitInterrupted);
+            break;
+        case SearchOutcome::ServerNotAnswering:
+            printError(endText(outcome));
+            QCoreApplication::exit(ExitServerSilent);
+            break;
+        }
     });
 
     QSocketNotifier interrupt(g_signalPipe[0], QSocketNotifier::Read);

@@ -456,14 +456,20 @@ void Main::runSearch()
 
     m_phase = SearchPhase::Running;
     m_resolver = std::move(resolver);
-    m_run = std::make_unique<SearchRun>(request, m_resolver.get(), SearchRun::kDefaultJobs);
+    m_run = std::make_unique<SearchRun>(request, m_resolver.get(), SearchRun::kWindowMaxJobs);
     SearchRun *run = m_run.get();
     m_progressRange = run->charSetSize();
     if (m_progressRange > 0)
         m_progress->setRange(0, m_progressRange);
     connect(run, &SearchRun::hostFiled, this, &Main::onHostFiled);
-    connect(run, &SearchRun::lookupStarted, this, [this](const QString &name, int attempt) {
-        m_statusBar->setPanelText(StatusBar::Activity, lookupStatusText(name, attempt));
+    connect(run, &SearchRun::lookupStarted, this, [this, run](const QString &name, int attempt) {
+        // While the server is overloaded, the panel says so instead.
+        if (!run->isSlowedDown())
+            m_statusBar->setPanelText(StatusBar::Activity, lookupStatusText(name, attempt));
+    });
+    connect(run, &SearchRun::slowedDown, this, [this](bool slowed) {
+        if (slowed)
+            m_statusBar->setPanelText(StatusBar::Activity, slowedDownText());
     });
     connect(run, &SearchRun::wildcardDomainFound, this,
             [this](const QString &domain) { m_statusBar->setPanelText(StatusBar::Activity, wildcardNotice(domain)); });

@@ -1,5 +1,7 @@
 #include "caresresolver.h"
 
+#include "dnsanswer.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 #include <QStringList>
@@ -8,7 +10,10 @@
 #include <arpa/inet.h>
 #include <arpa/nameser.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <mutex>
@@ -18,43 +23,71 @@ struct CaresResolver::Channel
     ares_channel channel = nullptr;
 };
 
-namespace {
-
-// What the answer to one question (IPv4 or IPv6 addresses of the name) says.
-struct Answer
-{
-    enum Kind
-    {
-        Failed,     // no usable answer: time-out, refused, server failure, an unknown response code, garbage
-        NoSuchName, // NXDOMAIN for the name itself
-        NoRecord,   // the name exists (possibly as an alias) without a record of the type asked
-        Address,
-    };
-    Kind kind = Failed;
-    QString address; // the first address of the answer, for Address
-};
-
-} // namespace
-
-// One lookup: an IPv4 and an IPv6 question, asked at once. Owned by c-ares from the first ares_query until the last
-// of the two callbacks, which always come (with ARES_ECANCELLED or ARES_EDESTRUCTION when the lookup is dropped);
-// the last one deletes it.
+// One question, owned by c-ares from ares_query until its callback, which always comes (with ARES_ECANCELLED or
+// ARES_EDESTRUCTION when the question is dropped) and deletes it.
 struct CaresResolver::Query
 {
-    struct Part
-    {
-        Query *query;
-        Answer answer;
-    };
-
     CaresResolver *owner;
     LookupId id;
     quint64 generation;
-    int pending = 2;
-    bool dropped = false;
-    Part ipv4{this, {}};
-    Part ipv6{this, {}};
+    QueryType type;
+    quint64 repliesBefore; // datagrams received from any server when the question went out
 };
+
+namespace {
+
+// Many questions share one socket per server; their answers may arrive in a burst before the event loop reads
+// them, and the default buffer holds only a couple of hundred.
+constexpr int kReceiveBufferBytes = 1 << 20;
+
+// The socket calls c-ares makes, passed straight to the system, but for counting what comes back. c-ares 1.18
+// reports a server failure or a refusal, once every server has given one, as ARES_ECONNREFUSED, exactly as it reports
+// a port nobody listens on: only whether any datagram arrived meanwhile tells a failing server from a silent one.
+// With its own socket functions c-ares leaves the sockets as they are made, so they are made as c-ares would make
+// them: non-blocking (the event loop must never wait in a read), closed on exec, with a large receive buffer, and
+// without Nagle's delay for TCP.
+ares_socket_t openSocket(int family, int type, int protocol, void *)
+{
+    const int fd = ::socket(family, type | SOCK_NONBLOCK | SOCK_CLOEXEC, protocol);
+    if (fd < 0)
+        return ARES_SOCKET_BAD;
+    if (type == SOCK_DGRAM) {
+        const int size = kReceiveBufferBytes;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    } else if (type == SOCK_STREAM) {
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    return fd;
+}
+
+int closeSocket(ares_socket_t fd, void *)
+{
+    return ::close(fd);
+}
+
+int connectSocket(ares_socket_t fd, const sockaddr *address, ares_socklen_t length, void *)
+{
+    return ::connect(fd, address, length);
+}
+
+ares_ssize_t receiveFrom(ares_socket_t fd, void *buffer, size_t size, int flags, sockaddr *from,
+                         ares_socklen_t *fromLength, void *data)
+{
+    const ares_ssize_t got = ::recvfrom(fd, buffer, size, flags, from, fromLength);
+    if (got > 0)
+        ++*static_cast<quint64 *>(data);
+    return got;
+}
+
+ares_ssize_t sendVector(ares_socket_t fd, const iovec *vector, int count, void *)
+{
+    return ::writev(fd, vector, count);
+}
+
+constexpr ares_socket_functions kSocketFunctions{openSocket, closeSocket, connectSocket, receiveFrom, sendVector};
+
+} // namespace
 
 namespace {
 
@@ -80,71 +113,12 @@ int nameServerCount(const QString &resolvConf)
     return qMax(1, count);
 }
 
-constexpr int kReceiveBufferBytes = 1 << 20;
-
 bool initLibrary()
 {
     static std::once_flag once;
     static bool ok = false;
     std::call_once(once, [] { ok = ares_library_init(ARES_LIB_INIT_ALL) == ARES_SUCCESS; });
     return ok;
-}
-
-constexpr int kHeaderSize = 12;
-constexpr int kNoError = 0;
-constexpr int kNxDomain = 3;
-
-// Reads the answer to one question from the response itself rather than from the status c-ares derives: c-ares
-// passes a response code it does not know as success, and reports NXDOMAIN even when the answer shows the name as
-// an alias of a name that does not exist.
-Answer readAnswer(int type, const unsigned char *response, int length)
-{
-    if (!response || length < kHeaderSize)
-        return {};
-    const int code = response[3] & 0x0f;
-    const int answers = response[6] << 8 | response[7];
-    if (code == kNxDomain)
-        return {answers > 0 ? Answer::NoRecord : Answer::NoSuchName, {}};
-    if (code != kNoError)
-        return {};
-    hostent *host = nullptr;
-    int status;
-    QString address;
-    if (type == ns_t_a) {
-        ares_addrttl first{};
-        int count = 1;
-        status = ares_parse_a_reply(response, length, &host, &first, &count);
-        if (status == ARES_SUCCESS && count > 0)
-            address = AddressToText(QByteArrayView(reinterpret_cast<const char *>(&first.ipaddr), 4));
-    } else {
-        ares_addr6ttl first{};
-        int count = 1;
-        status = ares_parse_aaaa_reply(response, length, &host, &first, &count);
-        if (status == ARES_SUCCESS && count > 0)
-            address = AddressToText(QByteArrayView(reinterpret_cast<const char *>(&first.ip6addr), 16));
-    }
-    if (host)
-        ares_free_hostent(host);
-    if (!address.isEmpty())
-        return {Answer::Address, address};
-    return {status == ARES_SUCCESS || status == ARES_ENODATA ? Answer::NoRecord : Answer::Failed, {}};
-}
-
-// The verdict of both answers. An IPv4 address wins, then an IPv6 address. "No such name" for the IPv4 question
-// decides unless the IPv6 answer shows the name; "no such name" for the IPv6 question alone does not, since some
-// servers give it for every IPv6 question, even of names with an IPv4 address. Answers that contradict each other
-// are no usable answer.
-LookupResult combine(const Answer &ipv4, const Answer &ipv6)
-{
-    if (ipv4.kind == Answer::Address)
-        return {LookupResult::Address, ipv4.address};
-    if (ipv6.kind == Answer::Address)
-        return {LookupResult::Address, ipv6.address};
-    if (ipv4.kind == Answer::NoSuchName && ipv6.kind != Answer::NoRecord)
-        return {LookupResult::NoSuchName, {}};
-    if (ipv4.kind == Answer::NoRecord && ipv6.kind == Answer::NoRecord)
-        return {LookupResult::NoAddress, {}};
-    return {LookupResult::NoAnswer, {}};
 }
 
 } // namespace
@@ -175,16 +149,14 @@ std::unique_ptr<CaresResolver> CaresResolver::create(const Options &options, QSt
     const Timing system = systemTiming(resolvConf, qEnvironmentVariable("RES_OPTIONS"), servers);
 
     ares_options opts{};
-    const int mask =
-        ARES_OPT_FLAGS | ARES_OPT_SOCK_STATE_CB | ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES | ARES_OPT_SOCK_RCVBUF;
+    const int mask = ARES_OPT_FLAGS | ARES_OPT_SOCK_STATE_CB | ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES;
     opts.flags = ARES_FLAG_NOSEARCH;
     opts.sock_state_cb = &CaresResolver::onSocketState;
     opts.sock_state_cb_data = resolver.get();
-    // Many lookups share one socket per server; their answers may arrive in a burst before the event loop reads
-    // them, and the default buffer holds only a couple of hundred.
-    opts.socket_receive_buffer_size = kReceiveBufferBytes;
     opts.timeout = options.timeoutMs > 0 ? options.timeoutMs : system.timeoutMs;
-    opts.tries = options.tries > 0 ? options.tries : system.tries;
+    // One round over the servers per question; the caller asks again (see the class comment).
+    opts.tries = 1;
+    resolver->m_tries = options.tries > 0 ? options.tries : system.tries;
 
     const int status = ares_init_options(&resolver->m_channel->channel, &opts, mask);
     if (status != ARES_SUCCESS) {
@@ -194,6 +166,7 @@ std::unique_ptr<CaresResolver> CaresResolver::create(const Options &options, QSt
                          .arg(QString::fromUtf8(ares_strerror(status)));
         return nullptr;
     }
+    ares_set_socket_functions(resolver->m_channel->channel, &kSocketFunctions, &resolver->m_replies);
     if (!options.servers.isEmpty()) {
         const int set = ares_set_servers_ports_csv(resolver->m_channel->channel, options.servers.toUtf8().constData());
         if (set != ARES_SUCCESS) {
@@ -208,7 +181,7 @@ std::unique_ptr<CaresResolver> CaresResolver::create(const Options &options, QSt
 
 CaresResolver::Timing CaresResolver::systemTiming(const QString &resolvConf, const QString &resOptions, int servers)
 {
-    Timing timing{qMax(kMinDefaultTimeoutMs, kDefaultTimeoutMs / qMax(1, servers)), kDefaultTries};
+    Timing timing{qMax(kMinDefaultTimeoutMs, kDefaultTimeoutMs / qMax(1, servers)), Resolver::kDefaultTries};
     // As the system's resolver reads them: "timeout:" in seconds, at most 30 (0 counts as 1), "attempts:" at most 5.
     // c-ares 1.18 itself only knows its own spellings of these options.
     for (const QString &option : resolverOptions(resolvConf, resOptions)) {
@@ -241,7 +214,7 @@ CaresResolver::~CaresResolver()
     }
 }
 
-void CaresResolver::resolveHost(LookupId id, const QString &host)
+void CaresResolver::resolveHost(LookupId id, const QString &host, QueryType type)
 {
     // The absolute name: no search-list expansion may turn "www.x.com" into "www.x.com.localdomain".
     QByteArray name = host.toUtf8();
@@ -249,9 +222,9 @@ void CaresResolver::resolveHost(LookupId id, const QString &host)
         name += '.';
     ++m_inFlight;
     ++m_depth;
-    auto *query = new Query{this, id, m_generation};
-    ares_query(m_channel->channel, name.constData(), ns_c_in, ns_t_a, &CaresResolver::onAnswer, &query->ipv4);
-    ares_query(m_channel->channel, name.constData(), ns_c_in, ns_t_aaaa, &CaresResolver::onAnswer, &query->ipv6);
+    auto *query = new Query{this, id, m_generation, type, m_replies};
+    ares_query(m_channel->channel, name.constData(), ns_c_in, type == QueryType::A ? ns_t_a : ns_t_aaaa,
+               &CaresResolver::onAnswer, query);
     --m_depth;
     // A result that came back at once is reported on the next turn of the event loop, never from in here.
     if (!m_finished.isEmpty())
@@ -281,7 +254,7 @@ CaresResolver::Timing CaresResolver::timing() const
     int mask = 0;
     if (ares_save_options(m_channel->channel, &opts, &mask) != ARES_SUCCESS)
         return {0, 0};
-    const Timing timing{opts.timeout, opts.tries};
+    const Timing timing{opts.timeout, m_tries};
     ares_destroy_options(&opts);
     return timing;
 }
@@ -294,19 +267,17 @@ void CaresResolver::onSocketState(void *data, int fd, int readable, int writable
 void CaresResolver::onAnswer(void *arg, int status, int timeouts, unsigned char *response, int length)
 {
     Q_UNUSED(timeouts);
-    auto *part = static_cast<Query::Part *>(arg);
-    Query *query = part->query;
-    if (status == ARES_ECANCELLED || status == ARES_EDESTRUCTION)
-        query->dropped = true;
-    else
-        part->answer = readAnswer(part == &query->ipv4 ? ns_t_a : ns_t_aaaa, response, length);
-    if (--query->pending > 0)
-        return;
-    const std::unique_ptr<Query> done(query);
+    const std::unique_ptr<Query> query(static_cast<Query *>(arg));
     CaresResolver *owner = query->owner;
     --owner->m_inFlight;
-    if (!query->dropped && query->generation == owner->m_generation)
-        owner->m_finished.append({query->id, query->generation, combine(query->ipv4.answer, query->ipv6.answer)});
+    if (status == ARES_ECANCELLED || status == ARES_EDESTRUCTION || query->generation != owner->m_generation)
+        return;
+    LookupResult result;
+    if (status == ARES_ETIMEOUT || (status == ARES_ECONNREFUSED && owner->m_replies == query->repliesBefore))
+        result.kind = LookupResult::TimedOut; // no reply at all
+    else
+        result = readDnsAnswer(query->type, response, length);
+    owner->m_finished.append({query->id, query->generation, result});
 }
 
 void CaresResolver::updateSocket(int fd, bool readable, bool writable)
@@ -361,6 +332,7 @@ void CaresResolver::armTimer()
         m_timer.stop();
         return;
     }
+
     m_timer.start(int(tv.tv_sec * 1000 + (tv.tv_usec + 999) / 1000));
 }
 

@@ -14,6 +14,10 @@ class QSocketNotifier;
 // Resolver on c-ares, driven by the Qt event loop of its thread: the socket-state callback creates read and write
 // notifiers per socket, a single-shot timer set from ares_timeout handles time-outs. No threads, no nested event
 // loops, no blocking call. One channel per object; destroying the object cancels what is in flight.
+//
+// Each question goes once to each server in turn (c-ares moves on after a time-out, a server failure or a refusal)
+// and then ends: the caller asks again when it wants to (tries()). c-ares' own retries would send the same question
+// again at once, which only adds load to a server that is failing because it is overloaded.
 class CaresResolver final : public Resolver
 {
     Q_OBJECT
@@ -24,18 +28,16 @@ public:
     {
         // c-ares server list ("1.2.3.4:53,[::1]:5353"); empty: the servers of the system's configuration.
         QString servers;
-        // Per-try time-out and tries per lookup; 0: those of SystemTiming.
+        // Time-out per server and tries per question (the caller's); 0: those of systemTiming.
         int timeoutMs = 0;
         int tries = 0;
     };
 
-    // c-ares asks each server in turn, and doubles the time-out for each further round over them. By default a
-    // lookup at one silent server gives up after 1 s + 2 s, so a host name's two lookups are unanswered after 6 s;
-    // two or three servers share the time-out (at least 0.5 s each), which keeps a lookup at 4.5 s at most. An answer
-    // to an earlier try still counts while a later one waits.
+    // A question at one silent server gives up after 1 s; two or three servers share the time-out (at least 0.5 s
+    // each), which keeps a question at 1.5 s at most. An answer to an earlier server still counts while a later one
+    // waits. The caller asks a failing question up to kDefaultTries times (Resolver::kDefaultTries).
     static constexpr int kDefaultTimeoutMs = 1000;
     static constexpr int kMinDefaultTimeoutMs = 500;
-    static constexpr int kDefaultTries = 2;
 
     struct Timing
     {
@@ -51,11 +53,12 @@ public:
     static std::unique_ptr<CaresResolver> create(const Options &options, QString *error);
     ~CaresResolver() override;
 
-    void resolveHost(LookupId id, const QString &host) override;
+    void resolveHost(LookupId id, const QString &host, QueryType type = QueryType::A) override;
     void cancelAll() override;
+    int tries() const override { return m_tries; }
 
     int inFlight() const;
-    // The time-out and tries the channel uses.
+    // The time-out per server the channel uses, and the tries per question for the caller.
     Timing timing() const;
 
 private:
@@ -85,6 +88,9 @@ private:
     QTimer m_timer;
     QTimer m_deliver;
     quint64 m_generation = 0;
+    int m_tries = kDefaultTries;
+    // Datagrams received from the servers so far.
+    quint64 m_replies = 0;
     int m_inFlight = 0;
     int m_depth = 0;
 };

@@ -3,15 +3,14 @@
 #include "hostname.h"
 
 #include <QRandomGenerator>
-#include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
 
-// Host names started but not yet filed, beyond those in flight. Bounds memory while one slow answer holds up
-// the filing of everything after it.
-constexpr int kLookAhead = 4096;
+// Host names settled but not yet filed: one slow name holds up the filing of everything after it, but not the search.
+constexpr int kLookAhead = 50000;
 // Entries filed per turn of the event loop, so that a long backlog does not freeze the window.
 constexpr int kFilingBatch = 256;
 // Lookup ids of the probes; those of host names are their sequence numbers, far below.
@@ -19,12 +18,22 @@ constexpr Resolver::LookupId kProbeIdBase = Resolver::LookupId(1) << 63;
 // Long enough that no one has registered it, short enough for any domain.
 constexpr int kProbeLabelLength = 24;
 
-// a * b, or the largest qint64 when that does not fit.
-qint64 saturatingProduct(qint64 a, qint64 b)
-{
-    qint64 product = 0;
-    return qMulOverflow(a, b, &product) ? std::numeric_limits<qint64>::max() : product;
-}
+// Overload: at least this many names failed for the first time among the last outcomes. A bad name (a lame
+// delegation) fails on every try, but counts once; an overloaded server fails for many names at once.
+constexpr std::size_t kOutcomeWindow = 32;
+constexpr int kOverloadNames = 3;
+// After an overload, the pace starts below the rate the server still answered and rises while answers stay good: by
+// 2% a second at first (at least one question per second each second), by one point more every two seconds without
+// an overload, so that a pace set too low by a short burst of failures recovers within seconds.
+constexpr double kPaceBelowServed = 0.9;
+constexpr double kRateGain = 0.02;
+constexpr double kRateGainGrowthPerSecond = 0.01;
+constexpr double kMinRate = 2;
+// The run counts as slowed down until this long after the last overload.
+constexpr qint64 kSlowedHoldMs = 5000;
+// Names whose questions timed out, at least, before a server counts as not answering.
+constexpr int kSilentNames = 3;
+constexpr int kGoodSlotMs = 100;
 
 QString randomLabel()
 {
@@ -35,12 +44,24 @@ QString randomLabel()
     return label;
 }
 
+// a * b, or the largest qint64 when that does not fit.
+qint64 saturatingProduct(qint64 a, qint64 b)
+{
+    qint64 product = 0;
+    return qMulOverflow(a, b, &product) ? std::numeric_limits<qint64>::max() : product;
+}
+
 } // namespace
 
-SearchRun::SearchRun(const SearchRequest &request, Resolver *resolver, int jobs, QObject *parent)
-    : QObject(parent), m_request(request), m_resolver(resolver), m_jobs(qMax(1, jobs))
+SearchRun::SearchRun(const SearchRequest &request, Resolver *resolver, int maxJobs, QObject *parent)
+    : QObject(parent), m_request(request), m_resolver(resolver), m_maxJobs(qMax(1, maxJobs)),
+      m_limit(qMin(kStartJobs, m_maxJobs))
 {
     connect(m_resolver, &Resolver::lookupFinished, this, &SearchRun::onLookupFinished);
+    m_wakeUp.setSingleShot(true);
+    connect(&m_wakeUp, &QTimer::timeout, this, &SearchRun::pump);
+    m_housekeeping.setInterval(1000);
+    connect(&m_housekeeping, &QTimer::timeout, this, &SearchRun::housekeeping);
     if (validateRequest(m_request) != Valid)
         return; // nothing to look up: start() finishes at once
     m_candidate = m_request.pattern;
@@ -66,10 +87,12 @@ void SearchRun::start()
     if (m_state != State::Idle)
         return;
     m_state = State::Running;
-
+    m_tries = qMax(1, m_resolver->tries());
+    m_clock.start();
+    m_housekeeping.start();
     if (m_total == 0)
         m_candidatesDone = true;
-    // The first lookups start on the event loop, so that nothing is filed (and the run cannot finish) before the
+    // The first questions start on the event loop, so that nothing is filed (and the run cannot finish) before the
     // caller is back from start().
     scheduleFiling();
 }
@@ -78,19 +101,25 @@ void SearchRun::requestStop()
 {
     if (m_state == State::Finished)
         return;
-    if (m_state == State::Running) {
-        if (m_inFlight > 0)
-            m_resolver->cancelAll();
-        m_inFlight = 0;
-        // Everything before the first host name without a known verdict is filed; that one and all after it not.
-        // Without the probes' answers no verdict is known.
-        while (!probesPending() && !m_window.empty() && m_window.front().known && m_state == State::Running)
-            fileFront();
-        m_window.clear();
-        m_ready.clear();
-    }
+    if (m_state == State::Running)
+        fileKnownFront();
     if (m_state != State::Finished)
         finish(SearchOutcome::Stopped);
+}
+
+// Cancels everything in flight and files everything before the first host name without a known verdict; that one
+// and all after it not. Without the probes' answers no verdict is known.
+void SearchRun::fileKnownFront()
+{
+    if (m_inFlight > 0)
+        m_resolver->cancelAll();
+    m_inFlight = 0;
+    while (!probesPending() && !m_window.empty() && m_window.front().known && m_state == State::Running)
+        fileFront();
+    m_window.clear();
+    m_ready.clear();
+    for (auto &queue : m_retries)
+        queue.clear();
 }
 
 bool SearchRun::nextHost(QString *host, int *tld)
@@ -117,67 +146,148 @@ bool SearchRun::nextHost(QString *host, int *tld)
     return true;
 }
 
+double SearchRun::pace() const
+{
+    if (m_rateCap > 0)
+        return m_rate > 0 ? qMin(m_rate, m_rateCap) : m_rateCap;
+    return m_rate;
+}
+
+void SearchRun::consumeToken()
+{
+    if (pace() > 0)
+        m_tokens -= 1;
+}
+
+bool SearchRun::mayAsk()
+{
+    if (m_inFlight >= qMax(1, int(m_limit)))
+        return false;
+    const double rate = pace();
+    if (rate <= 0)
+        return true;
+    // A token bucket that holds 50 ms of questions (at least one).
+    const qint64 at = now();
+    const double burst = qMax(1.0, rate / 20);
+    m_tokens = qMin(burst, m_tokens + double(at - m_tokensAtMs) * rate / 1000);
+    m_tokensAtMs = at;
+    return m_tokens >= 1;
+}
+
 void SearchRun::fill()
 {
-    // Probes first, then host names already in the window that wait for their next lookup, then new host names.
+    // Probes first, then host names whose next question can go now, then failed questions whose wait is over,
+    // then new host names.
     QString host;
     int tld = 0;
-    while (m_state == State::Running && m_inFlight < m_jobs) {
-        if (m_probesSent < m_probes.size()) {
-            const std::size_t index = m_probesSent++;
-            ++m_inFlight;
-            m_resolver->resolveHost(kProbeIdBase + index, m_probes[index].name);
-            continue;
+    while (m_state == State::Running && mayAsk()) {
+        const qint64 at = now();
+        if (probesPending()) {
+            bool asked = false;
+            for (std::size_t i = 0; i < m_probes.size() && !asked; ++i) {
+                Probe &probe = m_probes[i];
+                if (!probe.answered && !probe.inFlight && (i >= m_probesSent || probe.retryAtMs <= at)) {
+                    m_probesSent = qMax(m_probesSent, i + 1);
+                    askProbe(i);
+                    asked = true;
+                }
+            }
+            if (asked)
+                continue;
         }
         if (!m_ready.empty()) {
             const quint64 seq = m_ready.front();
             m_ready.pop_front();
-            startLookup(seq, m_window[std::size_t(seq - m_firstSeq)]);
+            ask(seq, m_window[std::size_t(seq - m_firstSeq)]);
             continue;
         }
-        if (int(m_window.size()) >= m_jobs + kLookAhead || !nextHost(&host, &tld))
+        std::deque<quint64> *due = nullptr;
+        qint64 dueAt = 0;
+        for (auto &queue : m_retries) {
+            const qint64 retryAt = queue.empty() ? 0 : m_window[std::size_t(queue.front() - m_firstSeq)].retryAtMs;
+            if (!queue.empty() && retryAt <= at && (!due || retryAt < dueAt)) {
+                due = &queue;
+                dueAt = retryAt;
+            }
+        }
+        if (due) {
+            const quint64 seq = due->front();
+            due->pop_front();
+            HostState &hs = m_window[std::size_t(seq - m_firstSeq)];
+            hs.waiting = false;
+            ask(seq, hs);
+            continue;
+        }
+        if (int(m_window.size()) >= kLookAhead || !nextHost(&host, &tld))
             break;
         m_window.emplace_back();
         HostState &hs = m_window.back();
         hs.host = host;
         hs.tld = tld;
         if (!isValidHostName(host)) {
-            hs.invalid = true;
-            hs.known = true;
+            settle(hs, VerdictKind::Invalid);
             continue;
         }
-        const quint64 seq = m_firstSeq + (m_window.size() - 1);
-        if (!m_probesStarted) {
-            // The first host name that needs a lookup: the probes go before it.
-            startProbes();
-            m_ready.push_back(seq);
-            continue;
+        switch (m_order) {
+        case Order::Adaptive:
+            hs.bareFirst = m_settledFree >= m_settledTaken;
+            break;
+        case Order::WwwFirst:
+            hs.bareFirst = false;
+            break;
+        case Order::BareFirst:
+            hs.bareFirst = true;
+            break;
         }
-        startLookup(seq, hs);
+        if (!m_probesStarted)
+            startProbes(); // the first host name that needs a question: the probes go before it
+        advance(m_firstSeq + (m_window.size() - 1), hs);
     }
+    armWakeUp();
 }
 
 void SearchRun::startProbes()
 {
     m_probesStarted = true;
     // ".com" has no wildcard, ".invalid" is reserved: neither name can exist.
-    m_probes.push_back({randomLabel() + QStringLiteral(".com"), -1, false, {}});
-    m_probes.push_back({randomLabel() + QStringLiteral(".invalid"), -1, false, {}});
+    const auto probe = [this](const QString &name, int tld) {
+        Probe made;
+        made.name = name;
+        made.tld = tld;
+        m_probes.push_back(made);
+    };
+    probe(randomLabel() + QStringLiteral(".com"), -1);
+    probe(randomLabel() + QStringLiteral(".invalid"), -1);
     for (int i = 0; i < m_request.tlds.size(); ++i)
-        m_probes.push_back({hostNameFor(randomLabel(), m_request.tlds.at(i)), i, false, {}});
+        probe(hostNameFor(randomLabel(), m_request.tlds.at(i)), i);
     m_wildcardAddresses.resize(m_request.tlds.size());
 }
 
-void SearchRun::startLookup(quint64 seq, HostState &hs)
+void SearchRun::askProbe(std::size_t index)
 {
-    ++hs.attempts;
-    hs.inFlight = true;
+    m_probes[index].inFlight = true;
+    m_probes[index].epoch = m_epoch;
     ++m_inFlight;
-    // "www." + candidate + domain, or without "www." for the bare domain.
-    const QString name = hs.step == Step::Www ? hs.host : hs.host.mid(4);
-    emit lookupStarted(name, hs.attempts);
+    ++m_questions;
+    consumeToken();
+    m_resolver->resolveHost(kProbeIdBase + index, m_probes[index].name, QueryType::A);
+}
+
+void SearchRun::ask(quint64 seq, HostState &hs)
+{
+    hs.inFlight = true;
+    hs.epoch = m_epoch;
+    hs.askedAtMs = now();
+    ++m_inFlight;
+    ++m_questions;
+    consumeToken();
+    const QString name = hs.step == Step::BareA ? hs.host.mid(4) : hs.host;
+    // The IPv6 question right after a definite IPv4 one belongs to the same try of the www name.
+    if (hs.step != Step::WwwAaaa || hs.stepFailures > 0)
+        emit lookupStarted(name, hs.stepFailures + 1);
+    // A receiver may have stopped the run.
     if (m_state == State::Running)
-        m_resolver->resolveHost(seq, name);
+        m_resolver->resolveHost(seq, name, hs.step == Step::WwwAaaa ? QueryType::AAAA : QueryType::A);
 }
 
 void SearchRun::onLookupFinished(Resolver::LookupId id, const LookupResult &result)
@@ -195,54 +305,174 @@ void SearchRun::onLookupFinished(Resolver::LookupId id, const LookupResult &resu
         return;
     hs.inFlight = false;
     --m_inFlight;
-    hs.result = result.kind;
-    hs.address = result.address;
-    if (hs.step == Step::Www) {
-        if (result.kind != LookupResult::Address && hs.attempts < 2) {
-            startLookup(id, hs);
-            return;
+
+    // An IPv6 answer that says the name does not exist, right after its IPv4 answer said it does: no usable answer.
+    const bool failed = result.failed() || (hs.step == Step::WwwAaaa && result.kind == LookupResult::NoSuchName);
+    noteOutcome(failed && hs.failures == 0, failed, result.kind == LookupResult::TimedOut, id, hs.epoch, hs.askedAtMs);
+    if (m_state != State::Running)
+        return; // the server counts as not answering: the run has ended
+
+    if (failed) {
+        ++hs.failures;
+        ++hs.stepFailures;
+        if (hs.failures < m_tries) {
+            const bool first = hs.failures == 1;
+            hs.waiting = true;
+            hs.retryAtMs = now() + (first ? m_patience.firstRetryMs : m_patience.laterRetryMs);
+            m_retries[first ? 0 : 1].push_back(id);
+        } else {
+            // Patience is spent: what this question was to tell stays unknown.
+            (hs.step == Step::BareA ? hs.bare : hs.www) = Known::Failed;
+            hs.stepFailures = 0;
+            hs.step = Step::None;
+            advance(id, hs);
         }
-        afterWww(id, hs);
-    } else {
-        hs.known = true;
+        pump();
+        return;
     }
+
+    hs.stepFailures = 0;
+    Known known = Known::NoSuchName;
+    if (result.kind == LookupResult::Address)
+        known = Known::Address;
+    else if (result.kind == LookupResult::NoAddress)
+        known = Known::NoAddress;
+    switch (hs.step) {
+    case Step::BareA:
+        hs.bare = known;
+        hs.bareAddress = result.address;
+        break;
+    case Step::WwwA:
+        // Without an IPv4 address the IPv6 question comes next (advance asks it while www is unknown).
+        if (known == Known::NoAddress)
+            hs.wwwNoIpv4 = true;
+        else
+            hs.www = known;
+        hs.wwwAddress = result.address;
+        break;
+    case Step::WwwAaaa:
+        hs.www = known;
+        hs.wwwAddress = result.address;
+        break;
+    case Step::None:
+        break;
+    }
+    hs.step = Step::None;
+    advance(id, hs);
     pump();
 }
 
-// After the last attempt for the "www" name: the verdict, or the bare domain's lookup next.
-void SearchRun::afterWww(quint64 seq, HostState &hs)
+// What the host name needs next: its verdict, when what is known settles it; else its next question, queued to go.
+// The verdict is the same whichever question came first.
+void SearchRun::advance(quint64 seq, HostState &hs)
 {
-    bool bare = hs.result == LookupResult::NoSuchName;
-    if (hs.result == LookupResult::Address) {
-        if (probesPending()) {
-            hs.awaitingProbes = true;
+    const auto next = [&](Step step) {
+        hs.step = step;
+        m_ready.push_back(seq);
+    };
+    switch (hs.www) {
+    case Known::Address:
+        if (probesPending())
+            return; // whether the address is an invented one is known once the probes are in
+        if (!isInvented(hs.wwwAddress)) {
+            settle(hs, isWildcard(hs, hs.wwwAddress) ? VerdictKind::WildcardDomain : VerdictKind::TakenAddress);
             return;
         }
-        // An invented answer says as little as "no such name" would: the bare domain may still exist.
-        bare = m_inventedAddresses.contains(hs.address);
-    }
-    hs.awaitingProbes = false;
-    if (!bare) {
-        hs.known = true;
+        break; // an invented answer says as little as "no such name" would: the bare domain decides
+    case Known::NoAddress:
+        settle(hs, VerdictKind::TakenNoAddress);
+        return;
+    case Known::Failed:
+        settle(hs, VerdictKind::Unanswered);
+        return;
+    case Known::NoSuchName:
+        break;
+    case Known::Unknown:
+        if (hs.bare == Known::NoSuchName) {
+            // Nothing exists below a name that does not exist.
+            settle(hs, VerdictKind::Free);
+        } else if (hs.bare == Known::Unknown && hs.bareFirst) {
+            next(Step::BareA);
+        } else {
+            // The www name decides, unless it turns out not to exist.
+            next(hs.wwwNoIpv4 ? Step::WwwAaaa : Step::WwwA);
+        }
         return;
     }
-    hs.step = Step::Bare;
-    hs.attempts = 0;
-    m_ready.push_back(seq);
+    switch (hs.bare) {
+    case Known::Unknown:
+        next(Step::BareA);
+        return;
+    case Known::NoSuchName:
+        settle(hs, VerdictKind::Free);
+        return;
+    case Known::Failed:
+        settle(hs, VerdictKind::Unanswered);
+        return;
+    case Known::NoAddress:
+        settle(hs, VerdictKind::Registered);
+        return;
+    case Known::Address:
+        if (probesPending())
+            return;
+        if (isInvented(hs.bareAddress))
+            settle(hs, VerdictKind::Redirected);
+        else if (isWildcard(hs, hs.bareAddress))
+            settle(hs, VerdictKind::WildcardDomain);
+        else
+            settle(hs, VerdictKind::Registered);
+        return;
+    }
+}
+
+void SearchRun::settle(HostState &hs, VerdictKind verdict)
+{
+    hs.known = true;
+    hs.step = Step::None;
+    hs.verdict = verdict;
+    switch (verdict) {
+    case VerdictKind::Free:
+        ++m_settledFree;
+        break;
+    case VerdictKind::TakenAddress:
+    case VerdictKind::TakenNoAddress:
+    case VerdictKind::Registered:
+        ++m_settledTaken;
+        break;
+    default:
+        break;
+    }
+}
+
+bool SearchRun::isWildcard(const HostState &hs, const QString &address) const
+{
+    return m_wildcardAddresses.value(hs.tld).contains(address);
 }
 
 void SearchRun::onProbeFinished(std::size_t index, const LookupResult &result)
 {
-    if (index >= m_probesSent || m_probes[index].answered)
+    if (index >= m_probes.size() || !m_probes[index].inFlight)
         return;
-    m_probes[index].answered = true;
-    m_probes[index].result = result;
+    Probe &probe = m_probes[index];
+    probe.inFlight = false;
     --m_inFlight;
+    noteOutcome(result.failed() && probe.failures == 0, result.failed(), result.kind == LookupResult::TimedOut,
+                kProbeIdBase + index, probe.epoch, -1);
+    if (m_state != State::Running)
+        return;
+    if (result.failed() && ++probe.failures < m_tries) {
+        probe.retryAtMs = now() + (probe.failures == 1 ? m_patience.firstRetryMs : m_patience.laterRetryMs);
+        pump();
+        return;
+    }
+    probe.answered = true;
+    probe.result = result;
     if (++m_probesAnswered == m_probes.size())
         evaluateProbes();
     if (m_state == State::Running)
         pump();
 }
+
 void SearchRun::evaluateProbes()
 {
     for (const Probe &probe : m_probes) {
@@ -251,54 +481,170 @@ void SearchRun::evaluateProbes()
     }
     // A lying resolver answers the domain probes as well; only an answer of another kind shows a wildcard.
     for (const Probe &probe : m_probes) {
-        if (probe.tld >= 0 && probe.result.kind == LookupResult::Address &&
-            !m_inventedAddresses.contains(probe.result.address))
+        if (probe.tld >= 0 && probe.result.kind == LookupResult::Address && !isInvented(probe.result.address))
             m_wildcardAddresses[probe.tld].insert(probe.result.address);
     }
-    if (!m_inventedAddresses.isEmpty()) {
+    if (!m_inventedAddresses.isEmpty())
         emit inventedAnswersFound();
-    }
     for (int i = 0; i < m_wildcardAddresses.size() && m_state == State::Running; ++i) {
-        if (!m_wildcardAddresses.at(i).isEmpty()) {
+        if (!m_wildcardAddresses.at(i).isEmpty())
             emit wildcardDomainFound(m_request.tlds.at(i));
-        }
     }
     if (m_state != State::Running)
         return;
-    // Host names that found an address meanwhile: an invented one sends them on to their bare domain.
+    // Host names that found an address meanwhile waited for this: an invented one sends them on to their bare domain.
     for (std::size_t i = 0; i < m_window.size(); ++i) {
-        if (m_window[i].awaitingProbes)
-            afterWww(m_firstSeq + i, m_window[i]);
+        HostState &hs = m_window[i];
+        if (!hs.known && !hs.inFlight && !hs.waiting && hs.step == Step::None)
+            advance(m_firstSeq + i, hs);
     }
 }
 
-VerdictKind SearchRun::verdictFor(const HostState &hs) const
+void SearchRun::noteOutcome(bool firstFailure, bool failed, bool timedOut, quint64 name, quint32 epoch,
+                            qint64 askedAtMs)
 {
-    if (hs.invalid)
-        return VerdictKind::Invalid;
-    switch (hs.result) {
-    case LookupResult::NoSuchName:
-        return VerdictKind::Free;
-    case LookupResult::NoAnswer:
-        return VerdictKind::Unanswered;
-    case LookupResult::Address:
-        if (m_inventedAddresses.contains(hs.address))
-            return VerdictKind::Redirected;
-        if (m_wildcardAddresses.value(hs.tld).contains(hs.address))
-            return VerdictKind::WildcardDomain;
-        break;
-    case LookupResult::NoAddress:
-        break;
+    const qint64 at = now();
+    if (!timedOut) {
+        m_lastReplyMs = at;
+        m_silentNames.clear();
+    } else {
+        m_silentNames.insert(name);
+        if (at - m_lastReplyMs >= m_patience.silentServerMs && m_silentNames.size() >= kSilentNames) {
+            fileKnownFront();
+            finish(SearchOutcome::ServerNotAnswering);
+            return;
+        }
     }
-    if (hs.step == Step::Bare)
-        return VerdictKind::Registered;
-    return hs.result == LookupResult::Address ? VerdictKind::TakenAddress : VerdictKind::TakenNoAddress;
+    if (!failed) {
+        const qint64 slot = at / kGoodSlotMs;
+        if (slot != m_goodSlot) {
+            // Empty the slots passed since the last good reply.
+            for (qint64 s = m_goodSlot + 1; s <= slot && s <= m_goodSlot + qint64(m_goodReplies.size()); ++s)
+                m_goodReplies[std::size_t(s % qint64(m_goodReplies.size()))] = 0;
+            m_goodSlot = slot;
+        }
+        ++m_goodReplies[std::size_t(slot % qint64(m_goodReplies.size()))];
+        if (askedAtMs >= 0)
+            m_roundTripMs =
+                m_roundTripMs > 0 ? 0.9 * m_roundTripMs + 0.1 * double(at - askedAtMs) : double(at - askedAtMs);
+        // Grow while answers stay good: double per round trip until the first overload, then by one per round trip.
+        m_limit = qMin(double(m_maxJobs), m_limit + (m_slowStart ? 1.0 : 1.0 / m_limit));
+        if (m_rate > 0) {
+            const double calm = double(at - m_lastOverloadMs) / 1000;
+            const double gain = kRateGain + kRateGainGrowthPerSecond * calm / 2;
+            m_rate += qMax(1.0, m_rate * gain) / qMax(1.0, m_rate);
+        }
+    }
+    // Only questions asked at the present pace tell whether it is too fast.
+    if (epoch != m_epoch)
+        return;
+    m_outcomes.emplace_back(firstFailure, name);
+    m_outcomeFailures += firstFailure ? 1 : 0;
+    if (m_outcomes.size() > kOutcomeWindow) {
+        m_outcomeFailures -= m_outcomes.front().first ? 1 : 0;
+        m_outcomes.pop_front();
+    }
+    if (m_outcomeFailures >= kOverloadNames)
+        overloaded();
+}
+
+void SearchRun::overloaded()
+{
+    // The evidence is used up: the next decrease needs failures of questions asked after this one.
+    m_outcomes.clear();
+    m_outcomeFailures = 0;
+    ++m_epoch;
+    m_slowStart = false;
+    const qint64 at = now();
+    // Good replies per second over the last second.
+    const qint64 slotCount = qint64(m_goodReplies.size());
+    const qint64 slot = at / kGoodSlotMs;
+    int served = 0;
+    for (qint64 s = qMax<qint64>(0, slot - slotCount + 1); s <= slot; ++s) {
+        if (s > m_goodSlot - slotCount && s <= m_goodSlot)
+            served += m_goodReplies[std::size_t(s % slotCount)];
+    }
+    // Over the last second, or the time since the start when that is shorter. Early on that may well overrate the
+    // server, which the next overload soon corrects; underrating it would cost far more time.
+    const double servedRate = served * 1000.0 / double(qBound(qint64(20), at, kGoodSlotMs * slotCount));
+    // A server that still answers some questions shows the rate it can serve: the pace starts below it. One that
+    // answers none (time-outs) shows nothing; fewer questions in flight are all there is to do then.
+    if (servedRate > 0) {
+        const double below = qMax(kMinRate, servedRate * kPaceBelowServed);
+        m_rate = m_rate > 0 ? qMin(m_rate, below) : below;
+    }
+    // Half as many questions in flight, but never fewer than the pace needs over a round trip (with room to spare).
+    const double needed = m_rate * m_roundTripMs / 1000 * 2;
+    m_limit = qMin(m_limit, std::max({1.0, m_limit / 2, needed}));
+    m_tokens = qBound(0.0, m_tokens, 1.0);
+    m_tokensAtMs = at;
+    // For benchmarks: how the pace follows a busy server.
+    static const bool trace = qEnvironmentVariableIsSet("DOMFALKE_TRACE_PACE");
+    if (trace)
+        qDebug("%lld ms: overload, served %.1f/s, pace %.1f/s, in flight at most %.1f", at, servedRate, m_rate,
+               m_limit);
+    m_lastOverloadMs = at;
+    setSlowed(true);
+}
+
+void SearchRun::setSlowed(bool slowed)
+{
+    if (m_slowed == slowed)
+        return;
+    m_slowed = slowed;
+    emit slowedDown(slowed);
+}
+
+void SearchRun::housekeeping()
+{
+    if (m_state != State::Running)
+        return;
+    const qint64 at = now();
+    if (m_slowed && at - m_lastOverloadMs >= kSlowedHoldMs)
+        setSlowed(false);
+    // Every name may be waiting for its next try: no question ends, yet the server has been silent long enough.
+    if (at - m_lastReplyMs >= m_patience.silentServerMs && m_silentNames.size() >= kSilentNames) {
+        fileKnownFront();
+        finish(SearchOutcome::ServerNotAnswering);
+    }
+}
+
+void SearchRun::armWakeUp()
+{
+    if (m_state != State::Running)
+        return;
+    const qint64 at = now();
+    qint64 earliest = -1;
+    const auto consider = [&](qint64 due) {
+        if (earliest < 0 || due < earliest)
+            earliest = due;
+    };
+    for (const auto &queue : m_retries) {
+        if (!queue.empty())
+            consider(m_window[std::size_t(queue.front() - m_firstSeq)].retryAtMs);
+    }
+    for (const Probe &probe : m_probes) {
+        if (!probe.answered && !probe.inFlight && probe.failures > 0)
+            consider(probe.retryAtMs);
+    }
+    // Waiting for a token: the next one is due when the bucket has refilled to one.
+    const double rate = pace();
+    const bool work = !m_ready.empty() || (!m_candidatesDone && int(m_window.size()) < kLookAhead);
+    if (rate > 0 && m_tokens < 1 && work && m_inFlight < qMax(1, int(m_limit)))
+        consider(m_tokensAtMs + qint64((1 - m_tokens) * 1000 / rate) + 1);
+    if (earliest < 0) {
+        m_wakeUp.stop();
+        return;
+    }
+    const int wait = int(qBound(qint64(0), earliest - at, qint64(std::numeric_limits<int>::max())));
+    if (!m_wakeUp.isActive() || m_wakeUp.remainingTime() > wait)
+        m_wakeUp.start(wait);
 }
 
 void SearchRun::pump()
 {
-    // Filing first frees room in the look-ahead window; filling then starts the next lookups. Host names that need
-    // no lookup (invalid ones) become known at once and are filed in the next round.
+    // Filing first frees room in the look-ahead window; filling then starts the next questions. Host names that need
+    // no question (invalid ones) become known at once and are filed in the next round.
     int budget = kFilingBatch;
     while (m_state == State::Running) {
         while (budget > 0 && !probesPending() && !m_window.empty() && m_window.front().known &&
@@ -347,12 +693,9 @@ void SearchRun::fileFront()
     m_window.pop_front();
     ++m_firstSeq;
     ++m_filed;
-
-    const VerdictKind kind = verdictFor(hs);
-    const Verdict verdict{hs.host, kind, kind == VerdictKind::TakenAddress ? hs.address : QString()};
-    if (kind == VerdictKind::Free)
+    if (hs.verdict == VerdictKind::Free)
         ++m_hits;
-    emit hostFiled(verdict);
+    emit hostFiled({hs.host, hs.verdict, hs.verdict == VerdictKind::TakenAddress ? hs.wwwAddress : QString()});
 }
 
 void SearchRun::finish(SearchOutcome outcome)
@@ -360,5 +703,7 @@ void SearchRun::finish(SearchOutcome outcome)
     if (m_state == State::Finished)
         return; // a run ends once
     m_state = State::Finished;
+    m_wakeUp.stop();
+    m_housekeeping.stop();
     emit finished(outcome);
 }

@@ -5,28 +5,41 @@
 #include "searchrequest.h"
 #include "verdict.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
+#include <array>
 #include <deque>
 #include <vector>
 
-// One search: expands the request's pattern into candidates, looks up "www." + candidate + domain for every ticked
+// One search: expands the request's pattern into candidates, judges "www." + candidate + domain for every ticked
 // top-level domain and files every host name, strictly in check order (candidates in odometer order; for each, the
-// domains in list order), whatever order the answers arrive in. Up to `jobs` lookups are in flight at once.
+// domains in list order), whatever order the answers arrive in.
 //
-// Per host name: up to two attempts for the "www" name, the second when the first found no address; when the last
-// one says the name does not exist, one lookup of the bare domain (candidate + domain), which files the name as
-// registered when that exists. Names that are no valid host names are filed as invalid without a lookup.
+// Questions: only those the verdict needs, one record type at a time. The www name's A question; its AAAA question
+// only when the name exists without an IPv4 address; the bare domain (candidate + domain) only when the www name
+// does not exist (or its address is one a lying resolver invents). Nothing exists below a name that does not exist
+// (RFC 8020), so "no such name" for the bare domain settles a free name in one question: while most names settled
+// so far were free, the bare domain is asked first and the www name only for a domain that exists. A definite answer
+// is final; a question without a usable answer is asked again later, up to the resolver's tries, spread over at
+// least ten seconds, before the name is filed as unanswered. Names that are no valid host names are filed as invalid
+// without a question.
 //
-// Probes, started before the first lookup of a host name and counted against `jobs` like every lookup: a random
-// name under ".com" and under ".invalid" (which exist nowhere) and "www." + a random name under every ticked domain.
-// An address for the first two is an address the resolver invents for names that do not exist; one for the others
-// (unless it is such an invented one) is the answer of a domain that answers every name. Host names resolving to
-// those addresses get no verdict from DNS. No host name is filed before every probe has answered; a probe without
-// a usable answer finds nothing.
+// Pace: questions in flight start at 16 (or the maximum, if lower) and double while answers stay good. When server
+// failures and time-outs rise across many names (not the repeated failures of one bad name), the number halves, the
+// questions are paced at about the rate the server still answered, and the pace rises again slowly while answers
+// stay good. When every question of 20 s ended without any reply, across at least three names, the run ends as a
+// stop does, with SearchOutcome::ServerNotAnswering.
+//
+// Probes, asked before the first host name and counted like every question: a random name under ".com" and under
+// ".invalid" (which exist nowhere) and "www." + a random name under every ticked domain. An address for the first two
+// is one the resolver invents for names that do not exist; one for the others (unless it is such an invented one) is
+// the answer of a domain that answers every name. Names answered with those addresses get no verdict from DNS. No
+// host name is filed before every probe has answered; a probe without a usable answer finds nothing.
 //
 // Everything happens on the event loop: start() returns at once and nothing is filed before the event loop runs.
 // The run reports data, never text: the signals below carry what happened, and wording.h words it in German for the
@@ -38,15 +51,42 @@ class SearchRun final : public QObject
     Q_DISABLE_COPY_MOVE(SearchRun)
 
 public:
-    static constexpr int kDefaultJobs = 16;
+    // The most questions in flight: the window's and domfalke-cli's ceilings, and where the run starts.
+    static constexpr int kWindowMaxJobs = 128;
+    static constexpr int kCliMaxJobs = 256;
+    static constexpr int kStartJobs = 16;
 
-    // The request must have passed validateRequest (an invalid one finishes at once without any lookup).
-    // The resolver is not owned and must outlive the run; the run uses it alone.
-    SearchRun(const SearchRequest &request, Resolver *resolver, int jobs = kDefaultJobs, QObject *parent = nullptr);
+    // Which question a host name gets first.
+    enum class Order
+    {
+        Adaptive,  // the one that settled most names so far in this search
+        WwwFirst,  // the www name, then the bare domain where needed
+        BareFirst, // the bare domain, then the www name where needed
+    };
+
+    // How long a failing question waits before it is asked again, after its first and after every later failure;
+    // and how long no reply at all ends the search.
+    struct Patience
+    {
+        int firstRetryMs = 2000;
+        int laterRetryMs = 8000;
+        int silentServerMs = 20000;
+    };
+
+    // The request must have passed validateRequest (an invalid one finishes at once without any question).
+    // The resolver is not owned and must outlive the run; the run uses it alone. maxJobs: questions in flight at most
+    // (1: strictly one at a time).
+    SearchRun(const SearchRequest &request, Resolver *resolver, int maxJobs = kWindowMaxJobs,
+              QObject *parent = nullptr);
     ~SearchRun() override;
 
+    // At most this many questions per second (0: no cap). Before start().
+    void setRateLimit(double questionsPerSecond) { m_rateCap = questionsPerSecond; }
+    void setOrder(Order order) { m_order = order; }
+    void setPatience(const Patience &patience) { m_patience = patience; }
+
     void start();
-    // Takes effect at once: lookups in flight are cancelled, host names whose verdict is not known are not filed,
+    // Takes effect at once: questions in flight are cancelled, host names whose verdict is not known are not filed,
     // everything before them is; then finished(Stopped). No-op once finished.
     void requestStop();
 
@@ -60,11 +100,17 @@ public:
     qint64 totalHosts() const { return m_total; }
     // The characters a "?" runs through (the progress bar's range); 0 for a pattern without "?".
     int charSetSize() const { return m_questionPos.isEmpty() ? 0 : m_generator.charSetSize(); }
+    // Questions asked so far (probes and retries included), and the most in flight at once.
+    qint64 questionCount() const { return m_questions; }
+    // The current limit of questions in flight.
+    int jobLimit() const { return int(m_limit); }
+    bool isSlowedDown() const { return m_slowed; }
 
 signals:
     // A host name with its verdict, in check order. hitCount() and filedCount() already count it.
     void hostFiled(const Verdict &verdict);
-    // A lookup starts: name is the "www" host name or the bare domain, attempt 1 for the first try, 2 for the second.
+    // A question about name starts: the www host name or the bare domain; attempt 1 for its first try, 2 after one
+    // failure, and so on.
     void lookupStarted(const QString &name, int attempt);
     // At most once per search: the resolver invents answers for names that do not exist.
     void inventedAnswersFound();
@@ -72,6 +118,8 @@ signals:
     void wildcardDomainFound(const QString &domain);
     // As each candidate starts: the host names started before it, of the total.
     void progressChanged(qint64 done, qint64 total);
+    // The server fails for many names: the run has slowed down (true), or runs at full pace again (false).
+    void slowedDown(bool slowed);
     void finished(SearchOutcome outcome);
 
 private:
@@ -82,26 +130,46 @@ private:
         Finished
     };
 
-    enum class Step
+    // What one name (the www host name, or the bare domain) is known to be.
+    enum class Known : quint8
     {
-        Www,  // "www." + candidate + domain
-        Bare, // candidate + domain
+        Unknown,
+        Address,
+        NoAddress,
+        NoSuchName,
+        Failed, // no usable answer within the name's patience
+    };
+
+    // The question a host name asks next (or has in flight).
+    enum class Step : quint8
+    {
+        None,
+        BareA,
+        WwwA,
+        WwwAaaa,
     };
 
     // One host name between its start and its filing.
     struct HostState
     {
-        QString host;
+        QString host;        // "www." + candidate + domain
+        QString wwwAddress;  // for Known::Address
+        QString bareAddress; // for Known::Address
+        qint64 retryAtMs = 0;
         int tld = 0;
-        Step step = Step::Www;
-        int attempts = 0; // of the current step
+        Known www = Known::Unknown;
+        Known bare = Known::Unknown;
+        Step step = Step::None;
+        quint32 epoch = 0; // of the pace when its question went out
+        qint64 askedAtMs = 0;
+        quint8 failures = 0;     // of all its questions: the patience used
+        quint8 stepFailures = 0; // of the current question: its attempt letter
+        bool bareFirst = false;
+        bool wwwNoIpv4 = false; // the www name exists without an IPv4 address: its IPv6 question is next
         bool inFlight = false;
-        bool invalid = false;
-        // The "www" name exists, but whether its answer is an invented one is known only once the probes are in.
-        bool awaitingProbes = false;
+        bool waiting = false; // in the retry queue
         bool known = false;
-        LookupResult::Kind result = LookupResult::NoSuchName; // of the last lookup
-        QString address;
+        VerdictKind verdict = VerdictKind::Free;
     };
 
     struct Probe
@@ -109,27 +177,49 @@ private:
         QString name;
         int tld = -1; // the domain under test; -1: a name that exists nowhere
         bool answered = false;
+        bool inFlight = false;
+        quint8 failures = 0;
+        quint32 epoch = 0;
+        qint64 retryAtMs = 0;
         LookupResult result;
     };
 
     bool nextHost(QString *host, int *tld);
     void fill();
+    bool mayAsk();
+    // Questions per second now (0: no pace), and taking one question's place in it.
+    double pace() const;
+    void consumeToken();
     void startProbes();
-    void startLookup(quint64 seq, HostState &hs);
+    void askProbe(std::size_t index);
+    void ask(quint64 seq, HostState &hs);
     void onLookupFinished(Resolver::LookupId id, const LookupResult &result);
-    void afterWww(quint64 seq, HostState &hs);
     void onProbeFinished(std::size_t index, const LookupResult &result);
+    void advance(quint64 seq, HostState &hs);
+    void settle(HostState &hs, VerdictKind verdict);
+    bool isInvented(const QString &address) const { return m_inventedAddresses.contains(address); }
+    bool isWildcard(const HostState &hs, const QString &address) const;
     void evaluateProbes();
-    VerdictKind verdictFor(const HostState &hs) const;
     bool probesPending() const { return m_probesStarted && m_probesAnswered < m_probes.size(); }
+    void noteOutcome(bool firstFailure, bool failed, bool timedOut, quint64 name, quint32 epoch, qint64 askedAtMs);
+    void overloaded();
+    void setSlowed(bool slowed);
+    void housekeeping();
+    void armWakeUp();
     void pump();
     void scheduleFiling();
     void fileFront();
+    void fileKnownFront();
     void finish(SearchOutcome outcome);
+    qint64 now() const { return m_clock.elapsed(); }
 
     SearchRequest m_request;
     Resolver *m_resolver;
-    int m_jobs;
+    int m_maxJobs;
+    double m_rateCap = 0;
+    Order m_order = Order::Adaptive;
+    Patience m_patience;
+    int m_tries = Resolver::kDefaultTries;
     State m_state = State::Idle;
 
     CandidateGenerator m_generator;
@@ -141,13 +231,43 @@ private:
     // Host names started but not yet filed, in check order; front() is the next to file.
     std::deque<HostState> m_window;
     quint64 m_firstSeq = 0; // sequence number of m_window.front()
-    // Host names in the window whose next lookup waits for a free place, in the order they became ready.
+    // Host names whose next question can go now, in the order they became ready.
     std::deque<quint64> m_ready;
+    // Host names waiting to ask a failed question again, each queue in the order of its due times: after a first
+    // failure, and after a later one.
+    std::array<std::deque<quint64>, 2> m_retries;
     int m_inFlight = 0;
     qint64 m_hits = 0;
     qint64 m_filed = 0;
     qint64 m_started = 0;
     qint64 m_total = 0;
+    qint64 m_questions = 0;
+    // Names settled so far whose domain exists, and those that are free: they choose the order.
+    qint64 m_settledTaken = 0;
+    qint64 m_settledFree = 0;
+
+    // The pace: questions in flight (a fraction grows by steps below one), and questions per second once the server
+    // has shown it is overloaded (0: not paced).
+    double m_limit = kStartJobs;
+    bool m_slowStart = true;
+    double m_rate = 0;
+    double m_tokens = 0;
+    qint64 m_tokensAtMs = 0;
+    // The last outcomes of questions (true: the first failure of a name), to tell overload from a bad name.
+    std::deque<std::pair<bool, quint64>> m_outcomes;
+    int m_outcomeFailures = 0;
+    // Good replies per 100 ms, for the rate the server still answered.
+    std::array<int, 10> m_goodReplies{};
+    qint64 m_goodSlot = 0;
+    qint64 m_lastOverloadMs = -1;
+    // Counts the decreases of the pace: a question asked before the last one tells nothing about the pace now.
+    quint32 m_epoch = 0;
+    // The round trip of a good reply, smoothed.
+    double m_roundTripMs = 0;
+    bool m_slowed = false;
+    // The last reply of any kind, and the names whose questions timed out since.
+    qint64 m_lastReplyMs = 0;
+    QSet<quint64> m_silentNames;
 
     std::vector<Probe> m_probes;
     bool m_probesStarted = false;
@@ -157,5 +277,8 @@ private:
     QSet<QString> m_inventedAddresses;
     QList<QSet<QString>> m_wildcardAddresses;
 
+    QElapsedTimer m_clock;
+    QTimer m_wakeUp;
+    QTimer m_housekeeping;
     bool m_filingScheduled = false;
 };

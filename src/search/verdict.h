@@ -29,8 +29,9 @@ enum ResultList : int
 // How a run ended.
 enum class SearchOutcome
 {
-    Completed, // every host name was filed
-    Stopped,   // the user stopped it (the stop button, Ctrl-C, closing the window)
+    Completed,          // every host name was filed
+    Stopped,            // the user stopped it (the stop button, Ctrl-C, closing the window)
+    ServerNotAnswering, // no reply from the DNS server for long: ended as a stop ends
 };
 
 // One filed host name.

@@ -15,6 +15,8 @@ QString endText(SearchOutcome outcome)
         break;
     case SearchOutcome::Stopped:
         return QStringLiteral("Abbruch durch Anwender.");
+    case SearchOutcome::ServerNotAnswering:
+        return QStringLiteral("Der DNS-Server antwortet nicht. Die Suche wurde beendet.");
     }
     return QStringLiteral("Fertig.");
 }
@@ -22,6 +24,11 @@ QString endText(SearchOutcome outcome)
 QString stopPendingText()
 {
     return QStringLiteral("OK, Abbruch wird vorbereitet ...");
+}
+
+QString slowedDownText()
+{
+    return QStringLiteral("DNS-Server ausgelastet – Suche verlangsamt ...");
 }
 
 QString hitCountText(qint64 hits)

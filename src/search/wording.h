@@ -10,7 +10,9 @@
 
 // Status panel 2 while a name is looked up: "www.abc.de wird geprüft (a) ..." for attempt 1, "(b)" for attempt 2.
 QString lookupStatusText(const QString &name, int attempt);
-// "Fertig." or "Abbruch durch Anwender.".
+// While the DNS server is overloaded and the search runs slower: instead of the status of each question.
+QString slowedDownText();
+// "Fertig.", "Abbruch durch Anwender." or "Der DNS-Server antwortet nicht. Die Suche wurde beendet.".
 QString endText(SearchOutcome outcome);
 // Shown the moment the user asks a running search to stop.
 QString stopPendingText();

@@ -22,30 +22,34 @@ void TestCliOptions::accepted_data()
     QTest::addColumn<QStringList>("tlds");
     QTest::addColumn<int>("classes"); // bit 0 letters, 1 digits, 2 hyphen
     QTest::addColumn<int>("jobs");
+    QTest::addColumn<double>("rate");
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("servers"); // c-ares' form
 
     const QStringList standard{".com", ".de", ".net", ".org"};
-    QTest::newRow("pattern alone: letters, the four domains") << QStringList{"ab?"} << QString() << "ab?" << standard
-                                                              << 1 << 16 << int(CliOptions::Format::Text) << QString();
+    QTest::newRow("pattern alone: letters, the four domains")
+        << QStringList{"ab?"} << QString() << "ab?" << standard << 1 << 256 << 0.0 << int(CliOptions::Format::Text)
+        << QString();
     QTest::newRow("normalised like the window's field") << QStringList{"  WEB "} << QString() << "web" << standard << 1
-                                                        << 16 << int(CliOptions::Format::Text) << QString();
-    QTest::newRow("classes replace the default") << QStringList{"--digits", "--hyphen", "a?c"} << QString() << "a?c"
-                                                 << standard << 6 << 16 << int(CliOptions::Format::Text) << QString();
+                                                        << 256 << 0.0 << int(CliOptions::Format::Text) << QString();
+    QTest::newRow("classes replace the default")
+        << QStringList{"--digits", "--hyphen", "a?c"} << QString() << "a?c" << standard << 6 << 256 << 0.0
+        << int(CliOptions::Format::Text) << QString();
     QTest::newRow("every option, values after '='")
-        << QStringList{"--tld=.test,.CO.UK", "--jobs=128", "--format=csv", "--server=192.0.2.53", "abc"} << QString()
-        << "abc" << QStringList{".test", ".co.uk"} << 1 << 128 << int(CliOptions::Format::Csv) << "192.0.2.53:53";
+        << QStringList{"--tld=.test,.CO.UK", "--jobs=128", "--rate=50", "--format=csv", "--server=192.0.2.53", "abc"}
+        << QString() << "abc" << QStringList{".test", ".co.uk"} << 1 << 128 << 50.0 << int(CliOptions::Format::Csv)
+        << "192.0.2.53:53";
     QTest::newRow("values as the next argument")
-        << QStringList{"--tld", ".de", "--jobs", "1", "--format", "text", "abc"} << QString() << "abc"
-        << QStringList{".de"} << 1 << 1 << int(CliOptions::Format::Text) << QString();
+        << QStringList{"--tld", ".de", "--jobs", "1", "--rate", "2.5", "--format", "text", "abc"} << QString() << "abc"
+        << QStringList{".de"} << 1 << 1 << 2.5 << int(CliOptions::Format::Text) << QString();
     QTest::newRow("servers from the environment")
         << QStringList{"abc"} << "[::1]:5353,127.0.0.1"
-        << "abc" << standard << 1 << 16 << int(CliOptions::Format::Text) << "[::1]:5353,127.0.0.1:53";
+        << "abc" << standard << 1 << 256 << 0.0 << int(CliOptions::Format::Text) << "[::1]:5353,127.0.0.1:53";
     QTest::newRow("--server wins over the environment")
         << QStringList{"--server", "127.0.0.2:5300", "abc"} << "not a server"
-        << "abc" << standard << 1 << 16 << int(CliOptions::Format::Text) << "127.0.0.2:5300";
+        << "abc" << standard << 1 << 256 << 0.0 << int(CliOptions::Format::Text) << "127.0.0.2:5300";
     QTest::newRow("after --, a dash is the pattern") << QStringList{"--", "-ab"} << QString() << "-ab" << standard << 1
-                                                     << 16 << int(CliOptions::Format::Text) << QString();
+                                                     << 256 << 0.0 << int(CliOptions::Format::Text) << QString();
 }
 
 void TestCliOptions::accepted()
@@ -61,6 +65,7 @@ void TestCliOptions::accepted()
     QTEST(int(options.request.useLetters) | int(options.request.useDigits) << 1 | int(options.request.useHyphen) << 2,
           "classes");
     QTEST(options.jobs, "jobs");
+    QTEST(options.rate, "rate");
     QTEST(int(options.format), "format");
     QTEST(options.caresServers, "servers");
 }
@@ -83,6 +88,8 @@ void TestCliOptions::refused_data()
     QTest::newRow("jobs not a number") << QStringList{"--jobs=many", "abc"} << QString() << "--jobs: 'many'" << true;
     QTest::newRow("jobs missing") << QStringList{"abc", "--jobs"} << QString() << "Option --jobs braucht einen Wert."
                                   << true;
+    QTest::newRow("rate zero") << QStringList{"--rate", "0", "abc"} << QString() << "--rate: '0'" << true;
+    QTest::newRow("rate not a number") << QStringList{"--rate=fast", "abc"} << QString() << "--rate: 'fast'" << true;
     QTest::newRow("format") << QStringList{"--format=xml", "abc"} << QString() << "--format: 'xml'" << true;
     QTest::newRow("domain without dot") << QStringList{"--tld", "de", "abc"} << QString() << "--tld: 'de'" << true;
     QTest::newRow("empty server") << QStringList{"--server=", "abc"} << QString() << "--server: leere Angabe." << true;

@@ -363,9 +363,12 @@ void TestMainWindow::stopDuringSearch()
 {
     // The first candidate's host names answer at once; every other candidate's lookup hangs until the stop.
     WindowHarness h([](ScriptedResolver &resolver) {
-        for (const QString &tld : kStartTlds)
+        for (const QString &tld : kStartTlds) {
             resolver.setAnswer(QStringLiteral("www.microsaft") + tld, LookupResult::Address, "203.0.113.5");
+            resolver.setAnswer(QStringLiteral("microsaft") + tld, LookupResult::NoAddress);
+        }
         resolver.setAnswers(QStringLiteral("www.micros?ft.*"), {Answer{LookupResult::NoSuchName, {}, -1}});
+        resolver.setAnswers(QStringLiteral("micros?ft.*"), {Answer{LookupResult::NoSuchName, {}, -1}});
     });
     h.window.load();
     h.command(0)->click();

@@ -463,7 +463,9 @@ void TestRobustness::startStopCycles()
     // The probes and "www.aba.com" answer at once, every other host name hangs: every stop finds lookups in flight.
     WindowHarness h([](ScriptedResolver &resolver) {
         resolver.setAnswer(QStringLiteral("www.aba.com"), LookupResult::Address, QStringLiteral("192.0.2.1"));
+        resolver.setAnswer(QStringLiteral("aba.com"), LookupResult::NoAddress);
         resolver.setAnswers(QStringLiteral("www.ab?.*"), {Answer{LookupResult::NoSuchName, {}, -1}});
+        resolver.setAnswers(QStringLiteral("ab?.*"), {Answer{LookupResult::NoSuchName, {}, -1}});
     });
     h.window.load();
     h.pattern()->setText(QStringLiteral("ab?"));
@@ -557,10 +559,12 @@ void TestRobustness::closeDuringSearch()
     QFETCH(QString, moment);
     QFETCH(bool, destroy);
 
-    // The probes hang until released; "www.abc.com" answers, the other host names hang.
+    // The probes and the bare domains hang until released (they exist); "www.abc.com" answers, the other www names
+    // hang.
     auto h = std::make_unique<WindowHarness>([](ScriptedResolver &resolver) {
         resolver.setAnswers(QStringLiteral("*.invalid"), {Answer{LookupResult::NoSuchName, {}, -1}});
         resolver.setAnswer(QStringLiteral("www.abc.com"), LookupResult::Address, QStringLiteral("192.0.2.1"));
+        resolver.setAnswers(QStringLiteral("abc.*"), {Answer{LookupResult::NoAddress, {}, -1}});
         resolver.setDefaultAnswer(Answer{LookupResult::NoSuchName, {}, -1});
     });
     h->window.load();
@@ -569,7 +573,7 @@ void TestRobustness::closeDuringSearch()
         // While the run is still starting its lookups: a close from within one of its own signals.
         connect(h->statusBar(), &StatusBar::panelTextChanged, &h->window,
                 [&h](StatusBar::Panel panel, const QString &text) {
-                    if (panel == StatusBar::Activity && text.startsWith(QLatin1String("www.abc.org ")))
+                    if (panel == StatusBar::Activity && text.startsWith(QLatin1String("abc.org ")))
                         h->window.close();
                 });
         h->command(0)->click();
@@ -588,8 +592,8 @@ void TestRobustness::closeDuringSearch()
     if (moment.startsWith(QLatin1String("entries"))) {
         // The probe answers, "www.abc.com" is filed at once and reaches the list with the next batch.
         QVERIFY(h->resolver->release() > 0);
-        // The released host names come back for their second attempt in the same turn that files "www.abc.com".
-        QTRY_COMPARE(h->lookups.count(QStringLiteral("www.abc.de")), 2);
+        // The released bare domains exist: their www names are asked in the same turn that files "www.abc.com".
+        QTRY_COMPARE(h->lookups.count(QStringLiteral("www.abc.de")), 1);
         if (moment.startsWith(QLatin1String("entries shown")))
             QTRY_COMPARE(h->entries(0).size(), 1);
     }

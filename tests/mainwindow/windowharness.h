@@ -98,14 +98,18 @@ public:
         return texts;
     }
 
-    // The host names in the order their first lookup started, without the bare domains and the search's probes
-    // (random labels of 20 characters or more).
+    // The host names in the order their first question started (about the www name or the bare domain, shown as the
+    // www name), without the search's probes (random labels of 20 characters or more).
     QStringList hostsLookedUp() const
     {
-        static const QRegularExpression probe(QStringLiteral("^www\\.[a-z0-9]{20,}\\."));
+        static const QRegularExpression probe(QStringLiteral("^(www\\.)?[a-z0-9]{20,}\\."));
         QStringList hosts;
-        for (const QString &host : lookups) {
-            if (host.startsWith(QLatin1String("www.")) && !probe.match(host).hasMatch() && !hosts.contains(host))
+        for (const QString &question : lookups) {
+            const QString name = question.section(QLatin1Char(' '), 0, 0);
+            if (probe.match(name).hasMatch())
+                continue;
+            const QString host = name.startsWith(QLatin1String("www.")) ? name : QStringLiteral("www.") + name;
+            if (!hosts.contains(host))
                 hosts << host;
         }
         return hosts;

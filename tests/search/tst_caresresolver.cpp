@@ -117,16 +117,22 @@ void TestCaresResolver::parseServers()
 void TestCaresResolver::outcomes_data()
 {
     QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("ipv6"); // the AAAA question instead of the A question
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("address");
-    QTest::newRow("IPv4") << "www.taken4.test" << int(LookupResult::Address) << "192.0.2.1";
-    QTest::newRow("IPv6 only") << "www.v6only.test" << int(LookupResult::Address) << "2001:db8::1";
-    QTest::newRow("IPv4 before IPv6") << "www.both.test" << int(LookupResult::Address) << "192.0.2.7";
-    QTest::newRow("through a CNAME") << "www.alias.test" << int(LookupResult::Address) << "192.0.2.1";
-    QTest::newRow("exists without address") << "www.noaddr.test" << int(LookupResult::NoAddress) << "";
-    QTest::newRow("no such name") << "www.missing.test" << int(LookupResult::NoSuchName) << "";
-    QTest::newRow("already absolute") << "www.taken4.test." << int(LookupResult::Address) << "192.0.2.1";
-    QTest::newRow("outside the zone: refused") << "www.example.com" << int(LookupResult::NoAnswer) << "";
+    QTest::newRow("IPv4") << "www.taken4.test" << false << int(LookupResult::Address) << "192.0.2.1";
+    QTest::newRow("IPv4 question of an IPv6-only name")
+        << "www.v6only.test" << false << int(LookupResult::NoAddress) << "";
+    QTest::newRow("IPv6 question") << "www.v6only.test" << true << int(LookupResult::Address) << "2001:db8::1";
+    QTest::newRow("IPv6 question of an IPv4-only name")
+        << "www.taken4.test" << true << int(LookupResult::NoAddress) << "";
+    QTest::newRow("both: the IPv4 question") << "www.both.test" << false << int(LookupResult::Address) << "192.0.2.7";
+    QTest::newRow("through a CNAME") << "www.alias.test" << false << int(LookupResult::Address) << "192.0.2.1";
+    QTest::newRow("exists without address") << "www.noaddr.test" << false << int(LookupResult::NoAddress) << "";
+    QTest::newRow("no such name") << "www.missing.test" << false << int(LookupResult::NoSuchName) << "";
+    QTest::newRow("no such name, IPv6 question") << "www.missing.test" << true << int(LookupResult::NoSuchName) << "";
+    QTest::newRow("already absolute") << "www.taken4.test." << false << int(LookupResult::Address) << "192.0.2.1";
+    QTest::newRow("outside the zone: refused") << "www.example.com" << false << int(LookupResult::NoAnswer) << "";
 }
 
 void TestCaresResolver::outcomes()
@@ -134,13 +140,14 @@ void TestCaresResolver::outcomes()
     if (!m_haveDns)
         QSKIP("dnsmasq is not installed");
     QFETCH(QString, host);
+    QFETCH(bool, ipv6);
     QFETCH(int, kind);
     QFETCH(QString, address);
 
     auto resolver = makeResolver(m_dns.server(), 300, 1);
     Results results(*resolver);
     QSignalSpy spy(resolver.get(), &Resolver::lookupFinished);
-    resolver->resolveHost(7, host);
+    resolver->resolveHost(7, host, ipv6 ? QueryType::AAAA : QueryType::A);
     QVERIFY(results.byId.isEmpty()); // never from inside resolveHost
     QVERIFY(spy.wait(5000));
     QCOMPARE(spy.size(), 1);
@@ -151,16 +158,19 @@ void TestCaresResolver::outcomes()
 
 void TestCaresResolver::unusableServers_data()
 {
+    // A reply without a usable answer, or none at all (a time-out, or a port nobody listens on).
     QTest::addColumn<int>("mode"); // a DnsResponder behaviour, or -1 for a port without a server
-    QTest::newRow("refused") << int(DnsResponder::Behaviour::Refused);
-    QTest::newRow("server failure") << int(DnsResponder::Behaviour::ServerFailure);
-    QTest::newRow("no answer at all") << int(DnsResponder::Behaviour::Silent);
-    QTest::newRow("nothing listening") << -1;
+    QTest::addColumn<int>("kind");
+    QTest::newRow("refused") << int(DnsResponder::Behaviour::Refused) << int(LookupResult::NoAnswer);
+    QTest::newRow("server failure") << int(DnsResponder::Behaviour::ServerFailure) << int(LookupResult::NoAnswer);
+    QTest::newRow("no answer at all") << int(DnsResponder::Behaviour::Silent) << int(LookupResult::TimedOut);
+    QTest::newRow("nothing listening") << -1 << int(LookupResult::TimedOut);
 }
 
 void TestCaresResolver::unusableServers()
 {
     QFETCH(int, mode);
+    QFETCH(int, kind);
     std::unique_ptr<DnsResponder> fake;
     QString server = closedServer(kOwnLoopback);
     if (mode >= 0) {
@@ -174,10 +184,11 @@ void TestCaresResolver::unusableServers()
     resolver->resolveHost(1, "www.taken4.test");
     resolver->resolveHost(2, "www.missing.test");
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 5000);
-    QCOMPARE(results.byId.value(1).kind, LookupResult::NoAnswer);
-    QCOMPARE(results.byId.value(2).kind, LookupResult::NoAnswer);
+    QCOMPARE(int(results.byId.value(1).kind), kind);
+    QCOMPARE(int(results.byId.value(2).kind), kind);
+    // Each question once: asking again is the caller's business.
     if (fake)
-        QVERIFY(fake->queries() >= 2);
+        QCOMPARE(fake->queries(), 2);
 }
 
 void TestCaresResolver::manyInFlight()
@@ -191,8 +202,10 @@ void TestCaresResolver::manyInFlight()
     const QList<LookupResult::Kind> kinds{LookupResult::Address, LookupResult::Address, LookupResult::NoAddress,
                                           LookupResult::NoSuchName};
     constexpr int kCount = 128; // what a run with 128 jobs keeps in flight (a burst much larger overflows dnsmasq)
-    for (int i = 0; i < kCount; ++i)
-        resolver->resolveHost(Resolver::LookupId(1000 + i), hosts.at(i % 4));
+    for (int i = 0; i < kCount; ++i) {
+        resolver->resolveHost(Resolver::LookupId(1000 + i), hosts.at(i % 4),
+                              i % 4 == 1 ? QueryType::AAAA : QueryType::A);
+    }
     QCOMPARE(resolver->inFlight(), kCount);
     QTRY_COMPARE_WITH_TIMEOUT(results.byId.size(), kCount, 10000);
     for (int i = 0; i < kCount; ++i)
@@ -216,7 +229,7 @@ void TestCaresResolver::cancelAll()
     // The resolver stays usable after a cancel.
     resolver->resolveHost(99, "www.taken4.test");
     QTRY_VERIFY_WITH_TIMEOUT(results.byId.contains(99), 3000);
-    QCOMPARE(results.byId.value(99).kind, LookupResult::NoAnswer);
+    QCOMPARE(results.byId.value(99).kind, LookupResult::TimedOut);
 }
 
 void TestCaresResolver::destroyWhileInFlight()

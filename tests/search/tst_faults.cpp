@@ -111,7 +111,8 @@ public:
         });
     }
 
-    void resolveHost(LookupId id, const QString &host) override
+    int tries() const override { return m_inner->tries(); }
+    void resolveHost(LookupId id, const QString &host, QueryType type) override
     {
         // The bare domain's lookup counts for its "www" host name.
         const QString www = host.startsWith(QLatin1String("www.")) ? host : QStringLiteral("www.") + host;
@@ -119,7 +120,7 @@ public:
             beforeFirstLookup(www);
         lookups[www].append(Lookup{phase});
         m_lookups.insert(id, www);
-        m_inner->resolveHost(id, host);
+        m_inner->resolveHost(id, host, type);
     }
     void cancelAll() override
     {
@@ -137,10 +138,15 @@ private:
 };
 
 // Runs a search to its end and returns its entries; onFiled sees every verdict as it is filed.
+// A failed question is asked again soon, so that the tests need not wait for the patience of a real search.
+constexpr SearchRun::Patience kQuickPatience{20, 50, 20000};
+
 QStringList runSearch(const SearchRequest &request, Resolver *resolver, int jobs,
-                      const std::function<void(const Verdict &)> &onFiled = {}, int timeoutMs = 30000)
+                      const std::function<void(const Verdict &)> &onFiled = {}, int timeoutMs = 30000,
+                      const SearchRun::Patience &patience = kQuickPatience)
 {
     SearchRun run(request, resolver, jobs);
+    run.setPatience(patience);
     QStringList entries;
     QObject::connect(&run, &SearchRun::hostFiled, [&](const Verdict &verdict) {
         entries << entryText(verdict);
@@ -279,10 +285,10 @@ void TestFaults::serverStopsAndComesBack()
             QVERIFY2(isTrueEntry(host, entry) || entry == unansweredEntry(host), qPrintable(entry + trace));
         }
     }
-    // Everything from the 61st name on started after the return; of the 50 before, at most the lookups in flight
-    // at the return saw both states.
+    // Everything from the 61st name on started after the return; of the 50 before, many lost every try to the
+    // absence (how many depends on how the failed tries and the new names shared the places in flight).
     QCOMPARE(afterReturn, 40);
-    QVERIFY2(whileAway >= 50 - jobs, qPrintable(QString::number(whileAway)));
+    QVERIFY2(whileAway > 0, qPrintable(QString::number(whileAway)));
 }
 
 void TestFaults::misbehavingServers_data()
@@ -362,14 +368,14 @@ void TestFaults::timeOuts_data()
     QTest::addColumn<int>("tries");
     const QString twoServers = "nameserver 192.0.2.53\nnameserver 198.51.100.53\n";
     QTest::newRow("nothing set, one server") << ""
-                                             << "" << 1 << 1000 << 2;
-    QTest::newRow("nothing set, two servers share") << twoServers << "" << 2 << 500 << 2;
+                                             << "" << 1 << 1000 << 3;
+    QTest::newRow("nothing set, two servers share") << twoServers << "" << 2 << 500 << 3;
     QTest::newRow("nothing set, three servers: half a second each") << ""
-                                                                    << "" << 3 << 500 << 2;
+                                                                    << "" << 3 << 500 << 3;
     QTest::newRow("resolv.conf") << twoServers + "options ndots:2 timeout:3 attempts:4 rotate\n"
                                  << "" << 2 << 3000 << 4;
     QTest::newRow("resolv.conf with a tab") << "options\ttimeout:2\n"
-                                            << "" << 1 << 2000 << 2;
+                                            << "" << 1 << 2000 << 3;
     QTest::newRow("later line wins") << "options timeout:3\noptions timeout:4 attempts:1\n"
                                      << "" << 1 << 4000 << 1;
     QTest::newRow("RES_OPTIONS wins") << "options timeout:3 attempts:4\n"
@@ -379,11 +385,11 @@ void TestFaults::timeOuts_data()
     QTest::newRow("capped as the system caps") << "options timeout:99 attempts:9\n"
                                                << "" << 1 << 30000 << 5;
     QTest::newRow("timeout 0 is 1 s, attempts 0 ignored") << "options timeout:0 attempts:0\n"
-                                                          << "" << 1 << 1000 << 2;
+                                                          << "" << 1 << 1000 << 3;
     QTest::newRow("garbage ignored") << "options timeout:x attempts:-1 timeout:\n"
-                                     << "timeout" << 1 << 1000 << 2;
+                                     << "timeout" << 1 << 1000 << 3;
     QTest::newRow("comment") << "# options timeout:5\n;options attempts:5\n"
-                             << "" << 1 << 1000 << 2;
+                             << "" << 1 << 1000 << 3;
 }
 
 void TestFaults::timeOuts()
@@ -418,9 +424,10 @@ void TestFaults::timeOutsReachTheChannel()
 
 void TestFaults::answersThatDisagree_data()
 {
-    // How the answers to the IPv4 and the IPv6 question together decide. "No such name" for the IPv4 question
-    // decides (servers that never answer IPv6 questions are common); "no such name" only for the IPv6 question does
-    // not (some servers give it for every IPv6 question of a name that has an IPv4 address).
+    // How the answers to the IPv4 and the IPv6 question together decide (the responder answers every name alike, the
+    // bare domain too). "No such name" for the IPv4 question decides (servers that never answer IPv6 questions are
+    // common), and the IPv6 question is asked only of a name that exists without an IPv4 address; "no such name" for
+    // it then contradicts the IPv4 answer and is no usable answer.
     QTest::addColumn<int>("forIpv4");
     QTest::addColumn<int>("forIpv6");
     QTest::addColumn<QString>("entry");
@@ -437,7 +444,8 @@ void TestFaults::answersThatDisagree_data()
         "www.abc.test [keine Antwort]");
     row("no IPv4 record, no such name for IPv6", Behaviour::NoData, Behaviour::NoSuchName,
         "www.abc.test [keine Antwort]");
-    row("no such name, no IPv6 record", Behaviour::NoSuchName, Behaviour::NoData, "www.abc.test [keine Antwort]");
+    // "No such name" is a definite answer: the IPv6 question is not asked, and cannot contradict it.
+    row("no such name, no IPv6 record", Behaviour::NoSuchName, Behaviour::NoData, "www.abc.test");
     row("no record for either", Behaviour::NoData, Behaviour::NoData, "www.abc.test [ohne Adresse]");
     row("no IPv4 record, IPv6 silent", Behaviour::NoData, Behaviour::Silent, "www.abc.test [keine Antwort]");
     row("alias of a name that does not exist", Behaviour::DanglingAlias, Behaviour::DanglingAlias,
@@ -457,8 +465,9 @@ void TestFaults::answersThatDisagree()
 
 void TestFaults::silentServerWithDefaultTimeOuts()
 {
-    // A server that never answers: with the resolver's own time-outs (nothing in resolv.conf or RES_OPTIONS), the
-    // name is filed as unanswered within 10 s for both attempts together, after more than one try per attempt.
+    // A server that never answers: with the resolver's own time-outs and the search's own patience (nothing in
+    // resolv.conf or RES_OPTIONS), the name is filed as unanswered after three tries spread over more than ten
+    // seconds, one question each (the probes' three names likewise), within 15 s.
     if (resolvConfSetsTiming())
         QSKIP("/etc/resolv.conf sets its own time-outs");
     const auto noResOptions = ScopedEnvironment::unset("RES_OPTIONS");
@@ -470,12 +479,13 @@ void TestFaults::silentServerWithDefaultTimeOuts()
 
     QElapsedTimer clock;
     clock.start();
-    const QStringList entries = runSearch(makeRequest("abc"), resolver.get(), SearchRun::kDefaultJobs);
+    const QStringList entries =
+        runSearch(makeRequest("abc"), resolver.get(), SearchRun::kWindowMaxJobs, {}, 30000, SearchRun::Patience{});
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(entries, QStringList{unansweredEntry("www.abc.test")});
-    QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
-    // Two attempts, each of an IPv4 and an IPv6 query, each of them sent at least twice.
-    QVERIFY2(silent.queries() >= 8, qPrintable(QString::number(silent.queries())));
+    QVERIFY2(elapsed >= 10000 && elapsed < 15000, qPrintable(QString::number(elapsed)));
+    // The three probes and the bare domain three times each, then the www name once (its patience is spent).
+    QCOMPARE(silent.queries(), 4 * 3 + 1);
 }
 
 void TestFaults::stopWhileServerIsSilent()

@@ -111,19 +111,27 @@ QStringList hostLookups(const ScriptedResolver &resolver)
     return names;
 }
 
-// "www.abc.test (a)" -> "www.abc.test wird geprüft (a) ..."
-QStringList statusTexts(const QStringList &lookups)
+// The patience of the tests: a failed question is asked again after 5 ms, and after 10 ms once more.
+constexpr SearchRun::Patience kQuickPatience{5, 10, 20000};
+
+// The first question about each host name (its www name or its bare domain), as its www host name, in order.
+QStringList hostsInQuestionOrder(const ScriptedResolver &resolver)
 {
-    QStringList texts;
-    for (QString lookup : lookups)
-        texts << lookup.replace(QStringLiteral(" ("), QStringLiteral(" wird geprüft (")) + QStringLiteral(" ...");
-    return texts;
+    QStringList hosts;
+    for (const QString &question : hostLookups(resolver)) {
+        const QString name = question.section(' ', 0, 0);
+        const QString host = name.startsWith("www.") ? name : "www." + name;
+        if (!hosts.contains(host))
+            hosts << host;
+    }
+    return hosts;
 }
 
 // Runs a real event loop (QTest::qWaitFor would sleep between its rounds) until the run has finished.
 bool runToEnd(SearchRun &run, const Recorder &recorder, int timeoutMs = 10000)
 {
     QSignalSpy finished(&run, &SearchRun::finished);
+    run.setPatience(kQuickPatience);
     run.start();
     return finished.wait(timeoutMs) && recorder.ends.size() == 1;
 }
@@ -154,6 +162,14 @@ private slots:
     void stopAfterEnd();
     void stopInsideLastStatusText();
     void longBacklogStaysResponsive();
+    void adaptiveOrder_data();
+    void adaptiveOrder();
+    void overloadSlowsDown();
+    void lameNamesDoNotSlowDown();
+    void boundedPatience();
+    void stopDuringBackOff();
+    void rateCap();
+    void silentServerEndsTheSearch();
 };
 
 void TestSearchRun::filesInCheckOrder()
@@ -178,10 +194,8 @@ void TestSearchRun::filesInCheckOrder()
     QCOMPARE(recorder.hosts(), expected);
     QCOMPARE(recorder.entries.first(), qMakePair(int(FreeList), QString("www.a0c.test")));
     QCOMPARE(recorder.entries.at(2), qMakePair(int(TakenList), QString("www.a1c.test [192.0.2.7]")));
-    // Lookups start in check order too (the free ones are asked twice and then without "www.", all later).
-    QStringList firstLookups = hostLookups(resolver).filter(QRegularExpression("^www\\."));
-    firstLookups.removeDuplicates();
-    QCOMPARE(firstLookups, expected);
+    // Questions start in check order too, whichever name of a host comes first.
+    QCOMPARE(hostsInQuestionOrder(resolver), expected);
     QCOMPARE(resolver.maxInFlight(), 4);
     QCOMPARE(recorder.ends, QList<bool>{false});
     QCOMPARE(recorder.statusTexts.last(), "Fertig.");
@@ -189,64 +203,81 @@ void TestSearchRun::filesInCheckOrder()
 
 void TestSearchRun::verdicts_data()
 {
-    QTest::addColumn<QList<Answer>>("www");  // one per attempt
-    QTest::addColumn<QList<Answer>>("bare"); // empty: the bare domain does not exist
+    // What a zone holds for the www name and for the bare domain (one answer per try, the last one repeats), the
+    // verdict, and the questions asked in either order. A question is "name", or "name AAAA"; the letter after it is
+    // the try the status panel shows (none for the IPv6 question that follows a definite IPv4 one).
+    QTest::addColumn<QList<Answer>>("www");
+    QTest::addColumn<QList<Answer>>("bare");
     QTest::addColumn<int>("list");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("address");
-    QTest::addColumn<QStringList>("lookups"); // as the status panel shows them, in order
+    QTest::addColumn<QStringList>("wwwFirst");
+    QTest::addColumn<QStringList>("bareFirst");
 
     const QString host = "www.abc.test";
-    const QStringList a{"www.abc.test (a)"};
-    const QStringList ab{"www.abc.test (a)", "www.abc.test (b)"};
-    const QStringList abBare{"www.abc.test (a)", "www.abc.test (b)", "abc.test (a)"};
-    const QList<Answer> none;
-    const QList<Answer> noSuchName{{LookupResult::NoSuchName, {}, 0}};
-    QTest::newRow("IPv4 at the first attempt")
-        << QList<Answer>{{LookupResult::Address, "192.0.2.1", 0}} << none << 0 << host + " [192.0.2.1]"
-        << "taken"
-        << "192.0.2.1" << a;
-    QTest::newRow("IPv6 only") << QList<Answer>{{LookupResult::Address, "2001:db8::1", 0}} << none << 0
-                               << host + " [2001:db8::1]"
-                               << "taken"
-                               << "2001:db8::1" << a;
+    const auto one = [](LookupResult::Kind kind, const QString &address = {}) {
+        return QList<Answer>{{kind, address, 0}};
+    };
+    const QList<Answer> noSuchName = one(LookupResult::NoSuchName);
+    const QList<Answer> exists = one(LookupResult::NoAddress);
+    const QList<Answer> failing = one(LookupResult::NoAnswer);
+    const QString w = "www.abc.test";
+    const QString b = "abc.test";
+
+    QTest::newRow("IPv4 address") << one(LookupResult::Address, "192.0.2.1") << one(LookupResult::Address, "192.0.2.10")
+                                  << 0 << host + " [192.0.2.1]"
+                                  << "taken"
+                                  << "192.0.2.1" << QStringList{w + " a"} << QStringList{b + " a", w + " a"};
+    QTest::newRow("IPv6 address only") << one(LookupResult::Address, "2001:db8::1") << exists << 0
+                                       << host + " [2001:db8::1]"
+                                       << "taken"
+                                       << "2001:db8::1" << QStringList{w + " a", w + " AAAA"}
+                                       << QStringList{b + " a", w + " a", w + " AAAA"};
     QTest::newRow("exists without address")
-        << QList<Answer>{{LookupResult::NoAddress, {}, 0}} << none << 0 << host + " [ohne Adresse]"
+        << exists << exists << 0 << host + " [ohne Adresse]"
         << "taken"
-        << "" << ab;
-    QTest::newRow("no such name, nor the bare domain") << noSuchName << noSuchName << 1 << host << "free"
-                                                       << "" << abBare;
-    QTest::newRow("no answer is not free")
-        << QList<Answer>{{LookupResult::NoAnswer, {}, 0}} << none << 0 << host + " [keine Antwort]"
+        << "" << QStringList{w + " a", w + " AAAA"} << QStringList{b + " a", w + " a", w + " AAAA"};
+    QTest::newRow("registered without www")
+        << noSuchName << one(LookupResult::Address, "192.0.2.9") << 0 << host + " [registriert]"
+        << "taken"
+        << "" << QStringList{w + " a", b + " a"} << QStringList{b + " a", w + " a"};
+    QTest::newRow("registered without www or address")
+        << noSuchName << exists << 0 << host + " [registriert]"
+        << "taken"
+        << "" << QStringList{w + " a", b + " a"} << QStringList{b + " a", w + " a"};
+    QTest::newRow("no such name") << noSuchName << noSuchName << 1 << host << "free"
+                                  << "" << QStringList{w + " a", b + " a"} << QStringList{b + " a"};
+    QTest::newRow("a definite answer is final")
+        << QList<Answer>{{LookupResult::NoSuchName, {}, 0}, {LookupResult::Address, "192.0.2.3", 0}} << noSuchName << 1
+        << host << "free"
+        << "" << QStringList{w + " a", b + " a"} << QStringList{b + " a"};
+    // Two tries per name here; the second try of the bare domain spends it, so the www name gets one.
+    QTest::newRow("server failure is not free")
+        << failing << failing << 0 << host + " [keine Antwort]"
         << "unanswered"
-        << "" << ab;
-    QTest::newRow("second attempt finds the address")
-        << QList<Answer>{{LookupResult::NoAnswer, {}, 0}, {LookupResult::Address, "198.51.100.4", 0}} << none << 0
+        << "" << QStringList{w + " a", w + " b"} << QStringList{b + " a", b + " b", w + " a"};
+    QTest::newRow("time-out is not free")
+        << one(LookupResult::TimedOut) << one(LookupResult::TimedOut) << 0 << host + " [keine Antwort]"
+        << "unanswered"
+        << "" << QStringList{w + " a", w + " b"} << QStringList{b + " a", b + " b", w + " a"};
+    QTest::newRow("second try finds the address")
+        << QList<Answer>{{LookupResult::NoAnswer, {}, 0}, {LookupResult::Address, "198.51.100.4", 0}} << exists << 0
         << host + " [198.51.100.4]"
         << "taken"
-        << "198.51.100.4" << ab;
-    QTest::newRow("last attempt decides")
-        << QList<Answer>{{LookupResult::NoSuchName, {}, 0}, {LookupResult::NoAnswer, {}, 0}} << none << 0
-        << host + " [keine Antwort]"
-        << "unanswered"
-        << "" << ab;
-    QTest::newRow("free only when the second agrees")
-        << QList<Answer>{{LookupResult::NoAnswer, {}, 5}, {LookupResult::NoSuchName, {}, 5}} << none << 1 << host
+        << "198.51.100.4" << QStringList{w + " a", w + " b"} << QStringList{b + " a", w + " a", w + " b"};
+    QTest::newRow("free only when the second try says so")
+        << QList<Answer>{{LookupResult::NoAnswer, {}, 0}, {LookupResult::NoSuchName, {}, 0}} << noSuchName << 1 << host
         << "free"
-        << "" << abBare;
-    QTest::newRow("registered without www")
-        << noSuchName << QList<Answer>{{LookupResult::Address, "192.0.2.9", 0}} << 0 << host + " [registriert]"
-        << "taken"
-        << "" << abBare;
-    QTest::newRow("registered without www or address")
-        << noSuchName << QList<Answer>{{LookupResult::NoAddress, {}, 0}} << 0 << host + " [registriert]"
-        << "taken"
-        << "" << abBare;
+        << "" << QStringList{w + " a", w + " b", b + " a"} << QStringList{b + " a"};
     QTest::newRow("bare domain unanswered is not free")
-        << noSuchName << QList<Answer>{{LookupResult::NoAnswer, {}, 0}} << 0 << host + " [keine Antwort]"
+        << noSuchName << failing << 0 << host + " [keine Antwort]"
         << "unanswered"
-        << "" << abBare;
+        << "" << QStringList{w + " a", b + " a", b + " b"} << QStringList{b + " a", b + " b", w + " a"};
+    QTest::newRow("failing bare domain, the www name settles it")
+        << one(LookupResult::Address, "192.0.2.2") << failing << 0 << host + " [192.0.2.2]"
+        << "taken"
+        << "192.0.2.2" << QStringList{w + " a"} << QStringList{b + " a", b + " b", w + " a"};
 }
 
 void TestSearchRun::verdicts()
@@ -257,31 +288,44 @@ void TestSearchRun::verdicts()
     QFETCH(QString, entry);
     QFETCH(QString, word);
     QFETCH(QString, address);
-    QFETCH(QStringList, lookups);
+    QFETCH(QStringList, wwwFirst);
+    QFETCH(QStringList, bareFirst);
 
-    ScriptedResolver resolver;
-    resolver.setAnswers("www.abc.test", www);
-    if (!bare.isEmpty())
+    for (const SearchRun::Order order : {SearchRun::Order::WwwFirst, SearchRun::Order::BareFirst}) {
+        const bool firstWww = order == SearchRun::Order::WwwFirst;
+        const QStringList questions = firstWww ? wwwFirst : bareFirst;
+        ScriptedResolver resolver;
+        resolver.setTries(2);
+        resolver.setAnswers("www.abc.test", www);
         resolver.setAnswers("abc.test", bare);
-    SearchRun run(makeRequest("abc"), &resolver, 16);
-    Recorder recorder(run);
-    QVERIFY(runToEnd(run, recorder));
+        SearchRun run(makeRequest("abc"), &resolver, 16);
+        run.setOrder(order);
+        Recorder recorder(run);
+        QVERIFY(runToEnd(run, recorder));
 
-    QCOMPARE(recorder.entries, (QList<QPair<int, QString>>{{list, entry}}));
-    QCOMPARE(recorder.verdicts.size(), 1);
-    QCOMPARE(verdictWord(recorder.verdicts.first().kind), word);
-    QCOMPARE(recorder.verdicts.first().kind == VerdictKind::TakenAddress ? recorder.verdicts.first().address
-                                                                         : QString(),
-             address);
-    QCOMPARE(recorder.statusTexts, statusTexts(lookups) << "Fertig.");
-    QStringList names;
-    for (const QString &lookup : lookups)
-        names << lookup.section(' ', 0, 0);
-    QCOMPARE(hostLookups(resolver), names);
-    QCOMPARE(resolver.lookupCount(), names.size() + 3); // the probes: .com, .invalid, www under .test
-    QCOMPARE(recorder.hitTexts,
-             list == FreeList ? QStringList({"Keine Treffer", "1 Treffer"}) : QStringList{"Keine Treffer"});
-    QVERIFY(recorder.warnings.isEmpty());
+        const QString context = firstWww ? "www name first" : "bare domain first";
+        QVERIFY2(recorder.entries == (QList<QPair<int, QString>>{{list, entry}}), qPrintable(context));
+        QCOMPARE(verdictWord(recorder.verdicts.first().kind), word);
+        QCOMPARE(recorder.verdicts.first().kind == VerdictKind::TakenAddress ? recorder.verdicts.first().address
+                                                                             : QString(),
+                 address);
+        QStringList asked;
+        QStringList status;
+        for (const QString &question : questions) {
+            const QStringList parts = question.split(' ');
+            const bool lettered = parts.last().size() == 1;
+            asked << (lettered ? parts.mid(0, parts.size() - 1) : parts).join(' ');
+            if (lettered)
+                status << lookupStatusText(parts.first(), parts.last().at(0).unicode() - 'a' + 1);
+        }
+        QVERIFY2(hostLookups(resolver) == asked,
+                 qPrintable(context + ": " + hostLookups(resolver).join(", ") + " instead of " + asked.join(", ")));
+        QVERIFY2(recorder.statusTexts == status + QStringList{"Fertig."},
+                 qPrintable(context + ": " + recorder.statusTexts.join(" | ")));
+        QCOMPARE(recorder.hitTexts,
+                 list == FreeList ? QStringList({"Keine Treffer", "1 Treffer"}) : QStringList{"Keine Treffer"});
+        QVERIFY(recorder.warnings.isEmpty());
+    }
 }
 
 void TestSearchRun::probes_data()
@@ -354,45 +398,52 @@ void TestSearchRun::probes()
     QFETCH(bool, warned);
     QFETCH(QStringList, wildcards);
 
-    ScriptedResolver resolver;
-    Script(resolver, rules);
-    SearchRun run(makeRequest("abc", tlds), &resolver, 16);
-    Recorder recorder(run);
-    QVERIFY(runToEnd(run, recorder));
+    // The probes and their rules apply to whichever question comes first.
+    for (const SearchRun::Order order : {SearchRun::Order::WwwFirst, SearchRun::Order::BareFirst}) {
+        ScriptedResolver resolver;
+        Script(resolver, rules);
+        SearchRun run(makeRequest("abc", tlds), &resolver, 16);
+        run.setOrder(order);
+        Recorder recorder(run);
+        QVERIFY(runToEnd(run, recorder));
 
-    QCOMPARE(recorder.entryTexts(), entries);
-    QStringList filedWords;
-    for (const Verdict &verdict : recorder.verdicts)
-        filedWords << verdictWord(verdict.kind);
-    QCOMPARE(filedWords, words);
-    QCOMPARE(recorder.warnings, warned ? QStringList{Expected::kRedirectionWarning} : QStringList{});
-    QStringList notices;
-    for (const QString &tld : tlds) {
-        if (recorder.statusTexts.contains(wildcardNotice(tld)))
-            notices << tld;
-    }
-    QCOMPARE(notices, wildcards);
-    QCOMPARE(recorder.statusTexts.count(wildcardNotice(".xy")), int(wildcards.size()));
+        QCOMPARE(recorder.entryTexts(), entries);
+        QStringList filedWords;
+        for (const Verdict &verdict : recorder.verdicts)
+            filedWords << verdictWord(verdict.kind);
+        QCOMPARE(filedWords, words);
+        QCOMPARE(recorder.warnings, warned ? QStringList{Expected::kRedirectionWarning} : QStringList{});
+        QStringList notices;
+        for (const QString &tld : tlds) {
+            if (recorder.statusTexts.contains(wildcardNotice(tld)))
+                notices << tld;
+        }
+        QCOMPARE(notices, wildcards);
+        QCOMPARE(recorder.statusTexts.count(wildcardNotice(".xy")), int(wildcards.size()));
 
-    // The probes: one name under .com, one under .invalid, "www." + a name under each domain; each asked once,
-    // before every host name.
-    const QStringList lookups = resolver.lookups();
-    const QStringList probes = lookups.mid(0, tlds.size() + 2);
-    QCOMPARE(lookups.filter(QRegularExpression("[a-z0-9]{20}")), probes);
-    QVERIFY2(QRegularExpression("^[a-z0-9]{20,}\\.com$").match(probes.at(0)).hasMatch(), qPrintable(probes.at(0)));
-    QVERIFY2(QRegularExpression("^[a-z0-9]{20,}\\.invalid$").match(probes.at(1)).hasMatch(), qPrintable(probes.at(1)));
-    for (int i = 0; i < tlds.size(); ++i) {
-        QVERIFY2(QRegularExpression("^www\\.[a-z0-9]{20,}" + QRegularExpression::escape(tlds.at(i)) + "$")
-                     .match(probes.at(i + 2))
-                     .hasMatch(),
-                 qPrintable(probes.at(i + 2)));
+        // The probes: one name under .com, one under .invalid, "www." + a name under each domain; each asked once,
+        // before every host name.
+        const QStringList lookups = resolver.lookups();
+        const QStringList probes = lookups.mid(0, tlds.size() + 2);
+        QCOMPARE(QSet<QString>(probes.begin(), probes.end()).size(), probes.size());
+        for (const QString &name : lookups.filter(QRegularExpression("[a-z0-9]{20}")))
+            QVERIFY2(probes.contains(name), qPrintable(name)); // asked again only after a failure
+        QVERIFY2(QRegularExpression("^[a-z0-9]{20,}\\.com$").match(probes.at(0)).hasMatch(), qPrintable(probes.at(0)));
+        QVERIFY2(QRegularExpression("^[a-z0-9]{20,}\\.invalid$").match(probes.at(1)).hasMatch(),
+                 qPrintable(probes.at(1)));
+        for (int i = 0; i < tlds.size(); ++i) {
+            QVERIFY2(QRegularExpression("^www\\.[a-z0-9]{20,}" + QRegularExpression::escape(tlds.at(i)) + "$")
+                         .match(probes.at(i + 2))
+                         .hasMatch(),
+                     qPrintable(probes.at(i + 2)));
+        }
     }
 }
 
 void TestSearchRun::answersBeforeProbes()
 {
     // The host names answer at once, the probes late: nothing is filed before the probes are in, and a name whose
-    // answer turns out to be an invented one is looked up without "www." only then.
+    // answer turns out to be an invented one asks for its bare domain only then.
     ScriptedResolver resolver;
     resolver.setAnswer(kLongLabel + ".com", LookupResult::Address, "203.0.113.66", -1);
     resolver.setAnswer(kLongLabel + ".invalid", LookupResult::NoSuchName, {}, -1);
@@ -403,10 +454,11 @@ void TestSearchRun::answersBeforeProbes()
     resolver.setAnswer("www.abd.test", LookupResult::Address, "203.0.113.66");
     resolver.setAnswer("abd.test", LookupResult::Address, "203.0.113.66");
     SearchRun run(makeRequest("ab?"), &resolver, 8);
+    run.setOrder(SearchRun::Order::WwwFirst);
     Recorder recorder(run);
     run.start();
-    // 23 free names with three lookups each, three with one.
-    QTRY_COMPARE(resolver.lookupCount(), 3 + 23 * 3 + 3);
+    // 23 free names with the www name and the bare domain, three with the www name alone, so far.
+    QTRY_COMPARE(resolver.lookupCount(), 3 + 23 * 2 + 3);
     QCOMPARE(resolver.inFlight(), 3);
     QVERIFY(recorder.entries.isEmpty());
     QVERIFY(!hostLookups(resolver).contains("abb.test"));
@@ -461,8 +513,9 @@ void TestSearchRun::invalidNamesNotLookedUp()
     QCOMPARE(recorder.entries.at(21), qMakePair(int(TakenList), QString("www.-ab.example [ungültig]")));
     QCOMPARE(recorder.verdicts.at(20).kind, VerdictKind::Invalid);
     QVERIFY(!resolver.lookups().contains("www.-ab.test"));
-    // Four probes; ten valid candidates, two domains, free: two attempts and the bare domain each.
-    QCOMPARE(resolver.lookupCount(), 4 + 20 * 3);
+    QVERIFY(!resolver.lookups().contains("-ab.test"));
+    // Four probes; ten valid candidates, two domains, free: one question for the bare domain each.
+    QCOMPARE(resolver.lookupCount(), 4 + 20);
 
     ScriptedResolver resolver2;
     SearchRun run2(makeRequest(QString(64, 'a')), &resolver2, 16);
@@ -522,18 +575,21 @@ void TestSearchRun::jobsOneIsStrict()
     resolver.setAnswers("www.abc.test", {{LookupResult::NoAnswer, {}, 5}, {LookupResult::NoSuchName, {}, 1}});
     resolver.setAnswer("www.acc.test", LookupResult::NoAddress, {}, 0);
     SearchRun run(makeRequest("a?c", {".test", ".example"}), &resolver, 1);
+    run.setOrder(SearchRun::Order::WwwFirst);
     Recorder recorder(run);
     QVERIFY(runToEnd(run, recorder));
 
     QCOMPARE(resolver.maxInFlight(), 1);
-    // One at a time, so the lookups themselves run in check order: the probes first, then each host name with its
-    // retry and its bare domain right after its first attempt.
-    const QStringList lookups = resolver.lookups();
-    QCOMPARE(lookups.mid(0, 4).filter(QRegularExpression("^(www\\.)?[a-z0-9]{20,}\\.")).size(), 4);
-    QCOMPARE(lookups.mid(4, 7), (QStringList{"www.aac.test", "www.aac.example", "www.abc.test", "www.abc.test",
-                                             "abc.test", "www.abc.example", "www.acc.test"}));
-    QCOMPARE(lookups.size(), 4 + 52 + 3); // the two retries and "abc.test"
+    QCOMPARE(resolver.lookups().mid(0, 4).filter(QRegularExpression("^(www\\.)?[a-z0-9]{20,}\\.")).size(), 4);
+    QStringList hosts;
+    for (const QChar letter : QStringLiteral("abcdefghijklmnopqrstuvwxyz"))
+        hosts << QString("www.a%1c.test").arg(letter) << QString("www.a%1c.example").arg(letter);
+    QCOMPARE(hostsInQuestionOrder(resolver), hosts);
+    // 52 www names, the IPv6 question of the one without an IPv4 address, the failed name's second try and then
+    // its bare domain.
+    QCOMPARE(resolver.lookupCount(), 4 + 52 + 3);
     QCOMPARE(recorder.entries.size(), 52);
+    QCOMPARE(recorder.entryTexts().at(2), "www.abc.test");
 
     // With more jobs the limit is reached, never exceeded.
     ScriptedResolver resolver2;
@@ -553,7 +609,7 @@ void TestSearchRun::stopInsideLastStatusText()
     SearchRun run(makeRequest("abc"), &resolver, 16);
     Recorder recorder(run);
     connect(&run, &SearchRun::lookupStarted, &run, [&](const QString &name) {
-        if (name == "www.abc.test")
+        if (name.endsWith("abc.test"))
             run.requestStop();
     });
     run.start();
@@ -587,6 +643,7 @@ void TestSearchRun::stopDuringLookups()
     resolver.setAnswer("www.cbc.test", LookupResult::NoSuchName, {}, -1);
     resolver.setAnswers("www.?bc.test", {{LookupResult::Address, "192.0.2.1", 1}});
     SearchRun run(makeRequest("?bc"), &resolver, 4);
+    run.setOrder(SearchRun::Order::WwwFirst);
     Recorder recorder(run);
     run.start();
     QTRY_COMPARE(resolver.lookupCount(), 3 + 26);
@@ -608,10 +665,12 @@ void TestSearchRun::stopDuringLookups()
 
 void TestSearchRun::stopDuringSecondAttempt()
 {
-    // The first attempt found nothing; the stop comes while the second one runs: the name is not filed as free.
+    // The first try found no usable answer; the stop comes while the second one runs: the name is not filed.
     ScriptedResolver resolver;
-    resolver.setAnswers("www.abc.test", {{LookupResult::NoSuchName, {}, 0}, {LookupResult::NoSuchName, {}, -1}});
+    resolver.setAnswers("www.abc.test", {{LookupResult::NoAnswer, {}, 0}, {LookupResult::NoSuchName, {}, -1}});
     SearchRun run(makeRequest("abc"), &resolver, 16);
+    run.setOrder(SearchRun::Order::WwwFirst);
+    run.setPatience(kQuickPatience);
     Recorder recorder(run);
     connect(&resolver, &ScriptedResolver::lookupStarted, &run, [&] {
         if (hostLookups(resolver).size() == 2)
@@ -667,6 +726,167 @@ void TestSearchRun::longBacklogStaysResponsive()
         }
     }
     QVERIFY2(most < 1000, qPrintable(QString("%1 entries filed in one turn").arg(most)));
+}
+
+void TestSearchRun::adaptiveOrder_data()
+{
+    QTest::addColumn<bool>("mostlyTaken");
+    QTest::newRow("15% of the names exist") << false;
+    QTest::newRow("85% of the names exist") << true;
+}
+
+void TestSearchRun::adaptiveOrder()
+{
+    // 676 names "kq??" under .com; three in every twenty exist (or all but those). The order follows what the names
+    // settled so far say, so that most names cost a single question.
+    QFETCH(bool, mostlyTaken);
+    ScriptedResolver resolver;
+    resolver.setRecording(false);
+    const QString letters = "abcdefghijklmnopqrstuvwxyz";
+    int existing = 0;
+    for (int i = 0; i < 676; ++i) {
+        const QString name = QString("kq%1%2.com").arg(letters.at(i % 26), letters.at(i / 26));
+        if ((i % 20 < 3) != mostlyTaken) {
+            resolver.setAnswer("www." + name, LookupResult::Address, "192.0.2.1");
+            resolver.setAnswer(name, LookupResult::Address, "192.0.2.2");
+            ++existing;
+        }
+    }
+    SearchRun run(makeRequest("kq??", {".com"}), &resolver, 16);
+    Recorder recorder(run);
+    QVERIFY(runToEnd(run, recorder));
+    QCOMPARE(recorder.entries.size(), 676);
+    QCOMPARE(run.hitCount(), 676 - existing);
+    const double perName = double(resolver.lookupCount()) / 676;
+    QVERIFY2(perName <= 1.3, qPrintable(QString::number(perName)));
+    QCOMPARE(run.questionCount(), resolver.lookupCount());
+}
+
+void TestSearchRun::overloadSlowsDown()
+{
+    // A resolver that serves 400 questions a second and fails the rest: the run slows down to what it serves, asks
+    // the failed names again later, and every name gets its true verdict.
+    ScriptedResolver resolver;
+    resolver.setRecording(false);
+    resolver.setServedRate(400, 20);
+    SearchRun run(makeRequest("kq??", {".test"}), &resolver, SearchRun::kCliMaxJobs);
+    run.setPatience({300, 1200, 20000});
+    Recorder recorder(run);
+    QList<bool> slowed;
+    connect(&run, &SearchRun::slowedDown, &run, [&](bool on) { slowed << on; });
+    QSignalSpy finished(&run, &SearchRun::finished);
+    run.start();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(recorder.ends, QList<bool>{false});
+    QVERIFY(resolver.refusedCount() > 0);
+    QCOMPARE(slowed.value(0), true);
+    QCOMPARE(recorder.entries.size(), 676);
+    QCOMPARE(run.hitCount(), 676); // no name left unanswered
+}
+
+void TestSearchRun::lameNamesDoNotSlowDown()
+{
+    // Three names (of 676) fail on every try: each is filed as unanswered after its tries, the search never counts as
+    // slowed down, and the number of questions in flight grows to the maximum as without them.
+    ScriptedResolver resolver;
+    resolver.setRecording(false);
+    for (const char *lame : {"kqbc.test", "kqmn.test", "kqxy.test"}) {
+        resolver.setAnswer(lame, LookupResult::NoAnswer);
+        resolver.setAnswer(QString("www.") + lame, LookupResult::NoAnswer);
+    }
+    resolver.setDefaultAnswer({LookupResult::NoSuchName, {}, 1});
+    SearchRun run(makeRequest("kq??", {".test"}), &resolver, 64);
+    QSignalSpy slowed(&run, &SearchRun::slowedDown);
+    Recorder recorder(run);
+    QVERIFY(runToEnd(run, recorder));
+    QCOMPARE(recorder.entries.size(), 676);
+    QCOMPARE(run.hitCount(), 673);
+    QCOMPARE(recorder.entryTexts().filter("[keine Antwort]"),
+             (QStringList{"www.kqbc.test [keine Antwort]", "www.kqmn.test [keine Antwort]",
+                          "www.kqxy.test [keine Antwort]"}));
+    QCOMPARE(slowed.size(), 0);
+    QCOMPARE(run.jobLimit(), 64);
+}
+
+void TestSearchRun::boundedPatience()
+{
+    // A name whose questions always fail is asked its tries, each after a longer wait, then filed as unanswered.
+    ScriptedResolver resolver;
+    resolver.setAnswer("www.abc.test", LookupResult::NoAnswer);
+    SearchRun run(makeRequest("abc"), &resolver, 16);
+    run.setOrder(SearchRun::Order::WwwFirst);
+    Recorder recorder(run);
+    QSignalSpy finished(&run, &SearchRun::finished);
+    run.setPatience({100, 400, 20000});
+    run.start();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(recorder.entryTexts(), QStringList{"www.abc.test [keine Antwort]"});
+    QCOMPARE(hostLookups(resolver), (QStringList{"www.abc.test", "www.abc.test", "www.abc.test"}));
+    const QList<qint64> times = resolver.questionTimes().mid(resolver.questionTimes().size() - 3);
+    QVERIFY2(times.at(1) - times.at(0) >= 100, qPrintable(QString::number(times.at(1) - times.at(0))));
+    QVERIFY2(times.at(2) - times.at(1) >= 400, qPrintable(QString::number(times.at(2) - times.at(1))));
+    QCOMPARE(recorder.statusTexts.mid(recorder.statusTexts.size() - 4),
+             (QStringList{"www.abc.test wird geprüft (a) ...", "www.abc.test wird geprüft (b) ...",
+                          "www.abc.test wird geprüft (c) ...", "Fertig."}));
+}
+
+void TestSearchRun::stopDuringBackOff()
+{
+    // The second name waits ten seconds for its next try; a stop ends the run at once, files the first name and
+    // asks nothing more.
+    ScriptedResolver resolver;
+    resolver.setAnswer("www.abd.test", LookupResult::NoAnswer);
+    resolver.setAnswer("abd.test", LookupResult::NoAnswer);
+    SearchRun run(makeRequest("ab?"), &resolver, 16);
+    run.setPatience({10000, 10000, 20000});
+    Recorder recorder(run);
+    run.start();
+    QTRY_VERIFY(hostLookups(resolver).contains("abd.test") && resolver.inFlight() == 0);
+    QTRY_COMPARE(recorder.entries.size(), 3);
+    const qint64 asked = resolver.lookupCount();
+    run.requestStop();
+    QCOMPARE(recorder.ends, QList<bool>{true});
+    QCOMPARE(recorder.entryTexts(), (QStringList{"www.aba.test", "www.abb.test", "www.abc.test"}));
+    QTest::qWait(50);
+    QCOMPARE(resolver.lookupCount(), asked);
+}
+
+void TestSearchRun::rateCap()
+{
+    // At most 100 questions a second: no 200 ms hold more than 20 of them and the bucket's five.
+    ScriptedResolver resolver;
+    SearchRun run(makeRequest("ab?"), &resolver, 16);
+    run.setRateLimit(100);
+    Recorder recorder(run);
+    QVERIFY(runToEnd(run, recorder));
+    const QList<qint64> times = resolver.questionTimes();
+    QVERIFY(times.size() >= 29);
+    for (qsizetype i = 0, j = 0; i < times.size(); ++i) {
+        while (times.at(i) - times.at(j) >= 200)
+            ++j;
+        QVERIFY2(i - j + 1 <= 25, qPrintable(QString("%1 questions in 200 ms").arg(i - j + 1)));
+    }
+    QCOMPARE(recorder.entries.size(), 26);
+}
+
+void TestSearchRun::silentServerEndsTheSearch()
+{
+    // Nothing ever replies (each question times out after 40 ms): once no reply came for the silent time, the run
+    // ends as a stop does. Names whose tries were spent are filed as unanswered, the others not at all.
+    ScriptedResolver resolver;
+    resolver.setDefaultAnswer({LookupResult::TimedOut, {}, 40});
+    SearchRun run(makeRequest("ab??", {".test"}, false, true), &resolver, 4);
+    run.setPatience({10, 20, 600});
+    Recorder recorder(run);
+    QSignalSpy finished(&run, &SearchRun::finished);
+    run.start();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.first().first().value<SearchOutcome>(), SearchOutcome::ServerNotAnswering);
+    QCOMPARE(recorder.statusTexts.last(), "Der DNS-Server antwortet nicht. Die Suche wurde beendet.");
+    QVERIFY(recorder.entries.size() < 100);
+    for (const QString &entry : recorder.entryTexts())
+        QVERIFY2(entry.endsWith(" [keine Antwort]"), qPrintable(entry));
+    QCOMPARE(resolver.inFlight(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSearchRun)

@@ -76,23 +76,56 @@ void ScriptedResolver::setAnswer(const QString &host, LookupResult::Kind kind, c
     setAnswers(host, {Answer{kind, address, delayMs}});
 }
 
-void ScriptedResolver::resolveHost(LookupId id, const QString &host)
+ScriptedResolver::Answer ScriptedResolver::answerFor(const QString &host, int n) const
+{
+    const QList<Answer> *answers = answersFor(host);
+    if (!answers && !host.startsWith(QLatin1String("www."))) {
+        // A name below it exists: then the name exists too, without an address of its own.
+        const QList<Answer> *child = answersFor(QStringLiteral("www.") + host);
+        if (child && !child->isEmpty() &&
+            (child->first().kind == LookupResult::Address || child->first().kind == LookupResult::NoAddress))
+            return Answer{LookupResult::NoAddress, {}, child->first().delayMs};
+    }
+    if (!answers || answers->isEmpty())
+        return m_default;
+    return answers->at(qMin(n, int(answers->size()) - 1));
+}
+
+void ScriptedResolver::resolveHost(LookupId id, const QString &host, QueryType type)
 {
     ++m_lookupCount;
-    Answer answer = m_default;
     const QList<Answer> *answers = answersFor(host);
-    if (answers && answers->size() == 1) {
-        answer = answers->first();
-    } else if (answers && !answers->isEmpty()) {
-        // Counted only where the answers differ, so that long runs over patterns do not pile up host names.
+    // Counted only where the answers differ, so that long runs over patterns do not pile up host names.
+    int n = 0;
+    if (answers && answers->size() > 1) {
         int &asked = m_asked[host];
-        answer = answers->at(qMin(asked, int(answers->size()) - 1));
-        ++asked;
+        if (type == QueryType::A)
+            ++asked;
+        n = qMax(0, asked - 1);
     }
-    if (m_recording)
-        m_lookups.append(host);
+    Answer answer = answerFor(host, n);
+    if (m_servedRate > 0) {
+        const qint64 now = m_clock.elapsed();
+        m_bucket = qMin(m_burst, m_bucket + double(now - m_bucketAtMs) * m_servedRate / 1000);
+        m_bucketAtMs = now;
+        if (m_bucket >= 1) {
+            m_bucket -= 1;
+        } else {
+            ++m_refused;
+            answer = Answer{LookupResult::NoAnswer, {}, 0};
+        }
+    }
+    // The answer to the record type asked.
+    LookupResult result{answer.kind, answer.address};
+    if (answer.kind == LookupResult::Address && answer.address.contains(QLatin1Char(':')) != (type == QueryType::AAAA))
+        result = {LookupResult::NoAddress, {}};
+    const QString question = type == QueryType::A ? host : host + QStringLiteral(" AAAA");
+    if (m_recording) {
+        m_lookups.append(question);
+        m_questionTimes.append(m_clock.elapsed());
+    }
 
-    Pending pending{id, host, LookupResult{answer.kind, answer.address}};
+    Pending pending{id, host, result};
     if (answer.delayMs < 0) {
         m_held.append(std::move(pending));
     } else {
@@ -101,7 +134,15 @@ void ScriptedResolver::resolveHost(LookupId id, const QString &host)
     }
     ++m_inFlight;
     m_maxInFlight = qMax(m_maxInFlight, m_inFlight);
-    emit lookupStarted(host);
+    emit lookupStarted(question);
+}
+
+void ScriptedResolver::setServedRate(double perSecond, double burst)
+{
+    m_servedRate = perSecond;
+    m_burst = qMax(1.0, burst);
+    m_bucket = m_burst;
+    m_bucketAtMs = m_clock.elapsed();
 }
 
 void ScriptedResolver::cancelAll()
