@@ -13,6 +13,18 @@ DocumentOpener &openerSlot()
     static DocumentOpener opener;
     return opener;
 }
+
+QString FindHelp(const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        for (const char *name : {"hilfe.htm", "index.htm"}) {
+            const QString candidate = folder + QLatin1String(name);
+            if (FileExists(candidate))
+                return candidate;
+        }
+    }
+    return {};
+}
 } // namespace
 
 DocumentOpener SetDocumentOpener(DocumentOpener opener)
@@ -44,23 +56,12 @@ void OpenDocument(const QString &target, int showMode)
 
 void ShowHelp(const QString &helpPath, bool confirm)
 {
-    ShowHelpFrom(AppFolder(), helpPath, confirm);
+    ShowHelpFrom(DocumentFolders(AppFolder()), helpPath, confirm);
 }
 
-void ShowHelpFrom(const QString &folder, const QString &helpPath, bool confirm)
+void ShowHelpFrom(const QStringList &folders, const QString &helpPath, bool confirm)
 {
-    QString chosen;
-    if (!helpPath.isEmpty() && FileExists(helpPath)) {
-        chosen = helpPath;
-    } else {
-        for (const char *name : {"hilfe.htm", "index.htm"}) {
-            const QString candidate = folder + QLatin1String(name);
-            if (FileExists(candidate)) {
-                chosen = candidate;
-                break;
-            }
-        }
-    }
+    const QString chosen = !helpPath.isEmpty() && FileExists(helpPath) ? helpPath : FindHelp(folders);
     if (chosen.isEmpty()) {
         ShowMessage(MessageIcon::Information, QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ..."));
         return;

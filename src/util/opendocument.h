@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -21,12 +22,15 @@ QUrl DocumentUrl(const QString &target);
 using DocumentOpener = std::function<void(const QString &target, int showMode)>;
 DocumentOpener SetDocumentOpener(DocumentOpener opener);
 
-// Opens helpPath when it names an existing file, else "hilfe.htm" or "index.htm" from the program folder,
-// else tells the user that no help was found. With confirm, says afterwards that the help went to the browser.
+// Opens helpPath when it names an existing file, else "hilfe.htm" or "index.htm" from the program's document
+// folders (DocumentFolders: the program folder, then an installation's data folder), else tells the user that no
+// help was found. With confirm, says afterwards that the help went to the browser.
 void ShowHelp(const QString &helpPath, bool confirm);
 
-// ShowHelp with the help files looked up in the given folder (ending with a separator) instead of the program's.
-void ShowHelpFrom(const QString &folder, const QString &helpPath, bool confirm);
+// ShowHelp with the help files looked up in the given folders (each ending with a separator) instead of the
+// program's. A folder is searched for both names before the next one: a program folder's "index.htm" wins over an
+// installation's "hilfe.htm".
+void ShowHelpFrom(const QStringList &folders, const QString &helpPath, bool confirm);
 
 // The maker's web site, maximised.
 void OpenMakerSite();
