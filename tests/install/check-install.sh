@@ -32,7 +32,7 @@ for page in "$prefix"/share/man/man1/*.1; do
     [ -z "$warnings" ] || fail "$page: $warnings"
 done
 grep -qF -- '\-\-tld' "$prefix/share/man/man1/domfalke-cli.1" || fail "domfalke-cli.1 lacks the options"
-grep -q '^\.SH "EXIT STATUS"' "$prefix/share/man/man1/domfalke-cli.1" || fail "domfalke-cli.1 lacks EXIT STATUS"
+grep -q '^\.SH ENVIRONMENT' "$prefix/share/man/man1/domfalke-cli.1" || fail "domfalke-cli.1 lacks its added sections"
 
 got=$("$prefix/bin/domfalke-cli" --version) || fail "installed domfalke-cli --version failed"
 [ "$got" = "domfalke-cli $version" ] || fail "installed domfalke-cli --version says '$got'"
