@@ -15,8 +15,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QRadialGradient>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QtMath>
 
@@ -339,21 +339,22 @@ QString AppIconSvg()
     const EmblemParts emblem = Emblem(centre, size * (15.8 / 32));
     const QRadialGradient &disc = emblem.disc;
     const QLinearGradient &feathers = emblem.feathers;
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" viewBox=\"0 0 %1 %1\">\n"
-                          "  <defs>\n"
-                          "    <radialGradient id=\"disc\" gradientUnits=\"userSpaceOnUse\" cx=\"%2\" cy=\"%3\" r=\"%4\">\n"
-                          "%5"
-                          "    </radialGradient>\n"
-                          "    <linearGradient id=\"feathers\" gradientUnits=\"userSpaceOnUse\" x1=\"%6\" y1=\"%7\" "
-                          "x2=\"%8\" y2=\"%9\">\n"
-                          "%10"
-                          "    </linearGradient>\n"
-                          "  </defs>\n"
-                          "  <circle cx=\"%11\" cy=\"%11\" r=\"%12\" fill=\"url(#disc)\" stroke=\"%13\" "
-                          "stroke-width=\"%14\"/>\n"
-                          "  <path fill=\"url(#feathers)\" d=\"%15\"/>\n"
-                          "</svg>\n")
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" viewBox=\"0 0 %1 %1\">\n"
+               "  <defs>\n"
+               "    <radialGradient id=\"disc\" gradientUnits=\"userSpaceOnUse\" cx=\"%2\" cy=\"%3\" r=\"%4\">\n"
+               "%5"
+               "    </radialGradient>\n"
+               "    <linearGradient id=\"feathers\" gradientUnits=\"userSpaceOnUse\" x1=\"%6\" y1=\"%7\" "
+               "x2=\"%8\" y2=\"%9\">\n"
+               "%10"
+               "    </linearGradient>\n"
+               "  </defs>\n"
+               "  <circle cx=\"%11\" cy=\"%11\" r=\"%12\" fill=\"url(#disc)\" stroke=\"%13\" "
+               "stroke-width=\"%14\"/>\n"
+               "  <path fill=\"url(#feathers)\" d=\"%15\"/>\n"
+               "</svg>\n")
         .arg(QString::number(size), SvgNumber(disc.center().x()), SvgNumber(disc.center().y()),
              SvgNumber(disc.radius()), SvgStops(disc.stops()), SvgNumber(feathers.start().x()),
              SvgNumber(feathers.start().y()), SvgNumber(feathers.finalStop().x()), SvgNumber(feathers.finalStop().y()))
@@ -549,10 +550,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     bool ok = Save(AppIcon(kIconSize), folder, QStringLiteral("windowicon.png"), "png") &&
-                    Save(MainBanner(), folder, QStringLiteral("banner.png"), "png") &&
-                    Save(AnimationPicture(), folder, QStringLiteral("landscape.png"), "png") &&
-                    Save(AboutBanner(), folder, QStringLiteral("aboutbanner.jpg"), "jpeg", 92) &&
-                    Save(HandCursor(), folder, QStringLiteral("handcursor.png"), "png");
+              Save(MainBanner(), folder, QStringLiteral("banner.png"), "png") &&
+              Save(AnimationPicture(), folder, QStringLiteral("landscape.png"), "png") &&
+              Save(AboutBanner(), folder, QStringLiteral("aboutbanner.jpg"), "jpeg", 92) &&
+              Save(HandCursor(), folder, QStringLiteral("handcursor.png"), "png");
     for (int size : kDesktopIconSizes)
         ok = ok && Save(AppIcon(size), icons, QStringLiteral("domfalke-%1.png").arg(size), "png");
     ok = ok && SaveText(AppIconSvg(), icons, QStringLiteral("domfalke.svg"));

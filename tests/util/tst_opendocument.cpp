@@ -99,16 +99,16 @@ void TestOpenDocument::showHelp_data()
     QTest::addColumn<QStringList>("programFiles");
     QTest::addColumn<QStringList>("dataFiles");
     QTest::addColumn<QString>("opened");
-    QTest::newRow("both: hilfe.htm only") << QStringList{"hilfe.htm", "index.htm"} << QStringList{}
-                                          << "program/hilfe.htm";
+    QTest::newRow("both: hilfe.htm only")
+        << QStringList{"hilfe.htm", "index.htm"} << QStringList{} << "program/hilfe.htm";
     QTest::newRow("only index.htm") << QStringList{"index.htm"} << QStringList{} << "program/index.htm";
     QTest::newRow("neither") << QStringList{} << QStringList{} << "";
     QTest::newRow("hidden hilfe.htm counts as missing")
         << QStringList{".hilfe.htm", "index.htm"} << QStringList{} << "program/index.htm";
-    QTest::newRow("installed: the data folder's hilfe.htm") << QStringList{} << QStringList{"hilfe.htm", "index.htm"}
-                                                            << "data/hilfe.htm";
-    QTest::newRow("installed: the data folder's index.htm") << QStringList{} << QStringList{"index.htm"}
-                                                            << "data/index.htm";
+    QTest::newRow("installed: the data folder's hilfe.htm")
+        << QStringList{} << QStringList{"hilfe.htm", "index.htm"} << "data/hilfe.htm";
+    QTest::newRow("installed: the data folder's index.htm")
+        << QStringList{} << QStringList{"index.htm"} << "data/index.htm";
     QTest::newRow("the program folder before the data folder")
         << QStringList{"hilfe.htm"} << QStringList{"hilfe.htm"} << "program/hilfe.htm";
     QTest::newRow("the program folder's index.htm before the data folder's hilfe.htm")
