@@ -4,10 +4,13 @@
 DOMFALKE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 DOMFALKE_BUILD=${DOMFALKE_BUILD:-$DOMFALKE_ROOT/build}
 
-# Debian packages needed to build and run the program.
-DOMFALKE_PACKAGES_RUN=(cmake g++ ninja-build pkg-config qt6-base-dev libc-ares-dev libgl-dev)
-# Extra packages the tests use: a real DNS server on loopback.
-DOMFALKE_PACKAGES_TEST=(dnsmasq-base)
+# Debian packages needed to build and run the program (help2man writes domfalke-cli's manual page).
+DOMFALKE_PACKAGES_RUN=(cmake g++ ninja-build pkg-config qt6-base-dev libc-ares-dev libgl-dev help2man)
+# Extra packages the tests use: a real DNS server on loopback; the checkers of the installation (desktop entry,
+# AppStream metadata, icons, manual pages) and what the Debian package is made with.
+DOMFALKE_PACKAGES_TEST=(dnsmasq-base desktop-file-utils appstream file groff-base dpkg-dev)
+# Extra packages scripts/package uses: CPack's DEB generator computes dependencies with dpkg-shlibdeps and file.
+DOMFALKE_PACKAGES_PACKAGE=(dpkg-dev file)
 
 # Installs the given Debian packages when any of them is missing. As root it runs apt-get itself;
 # otherwise it prints the one command to run and fails.

@@ -9,6 +9,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(kOrganizationName);
     QApplication::setApplicationName(kProductName);
+    // Names the desktop entry, so that a Wayland desktop shows its icon and name for the window.
+    QApplication::setDesktopFileName(QStringLiteral("de.quarkwerk.Domfalke"));
     // An open about dialog keeps the program running after the main window has closed.
     QApplication::setQuitOnLastWindowClosed(true);
 

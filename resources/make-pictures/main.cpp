@@ -1,4 +1,5 @@
-// Draws the program's pictures into a folder (normally resources/pictures):
+// Draws the program's pictures into a folder (normally resources/pictures) and its desktop icons into icons/ beside
+// it (the sizes a desktop menu asks for, and the emblem as SVG):
 //
 //   cmake --build build --target make-pictures && build/bin/make-pictures resources/
 //
@@ -7,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QtMath>
 
@@ -24,6 +27,7 @@ namespace {
 
 // Sizes the program relies on.
 constexpr int kIconSize = 32;
+constexpr int kDesktopIconSizes[] = {32, 48, 64, 128, 256};
 constexpr QSize kBannerSize(117, 29);
 constexpr int kTileWidth = 480; // the animation picture is this tile twice, side by side
 constexpr QSize kAnimationSize(2 * kTileWidth, 222);
@@ -72,25 +76,40 @@ QPainterPath falcon(QPointF centre, qreal wingspan)
     return transform.map(falconPath());
 }
 
-// The round emblem: a blue disc with a light rim and the falcon in gold.
-void drawEmblem(QPainter &painter, QPointF centre, qreal radius)
+// The round emblem's parts for a disc of the given radius: a blue disc with a light rim and the falcon in gold.
+struct EmblemParts
 {
-    painter.save();
+    QRadialGradient disc;
+    qreal rimWidth;
+    qreal discRadius; // to the middle of the rim
+    QLinearGradient feathers;
+    QPainterPath falcon;
+};
+
+EmblemParts emblemParts(QPointF centre, qreal radius)
+{
     QRadialGradient disc(centre.x() - radius * 0.3, centre.y() - radius * 0.4, radius * 1.5);
     disc.setColorAt(0.0, kSkyBlue);
     disc.setColorAt(0.55, kDeepBlue);
     disc.setColorAt(1.0, kNight);
-    painter.setPen(QPen(kCream, qMax(1.0, radius * 0.09)));
-    painter.setBrush(disc);
-    painter.drawEllipse(centre, radius - radius * 0.045, radius - radius * 0.045);
-
     QLinearGradient feathers(centre.x(), centre.y() - radius * 0.5, centre.x(), centre.y() + radius * 0.6);
     feathers.setColorAt(0.0, kCream);
     feathers.setColorAt(0.5, kGold);
     feathers.setColorAt(1.0, kGold.darker(125));
+    return {disc, qMax(1.0, radius * 0.09), radius - radius * 0.045, feathers,
+            falcon(centre + QPointF(0, radius * 0.06), radius * 1.62)};
+}
+
+void drawEmblem(QPainter &painter, QPointF centre, qreal radius)
+{
+    const EmblemParts emblem = emblemParts(centre, radius);
+    painter.save();
+    painter.setPen(QPen(kCream, emblem.rimWidth));
+    painter.setBrush(emblem.disc);
+    painter.drawEllipse(centre, emblem.discRadius, emblem.discRadius);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(feathers);
-    painter.drawPath(falcon(centre + QPointF(0, radius * 0.06), radius * 1.62));
+    painter.setBrush(emblem.feathers);
+    painter.drawPath(emblem.falcon);
     painter.restore();
 }
 
@@ -258,14 +277,89 @@ QImage animationPicture()
     return picture;
 }
 
-QImage windowIconPicture()
+// The emblem filling a square icon; at 32 pixels it is the window's icon.
+QImage appIcon(int size)
 {
-    QImage icon(kIconSize, kIconSize, QImage::Format_ARGB32_Premultiplied);
+    QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
     icon.fill(Qt::transparent);
     QPainter painter(&icon);
     painter.setRenderHint(QPainter::Antialiasing);
-    drawEmblem(painter, QPointF(16, 16), 15.8);
+    drawEmblem(painter, QPointF(size / 2.0, size / 2.0), size * (15.8 / 32));
     return icon;
+}
+
+QString svgNumber(qreal value)
+{
+    return QString::number(value, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+QString svgColour(const QColor &colour)
+{
+    return colour.name(QColor::HexRgb);
+}
+
+QString svgStops(const QGradientStops &stops)
+{
+    QString text;
+    for (const QGradientStop &stop : stops)
+        text += QStringLiteral("      <stop offset=\"%1\" stop-color=\"%2\"/>\n")
+                    .arg(svgNumber(stop.first), svgColour(stop.second));
+    return text;
+}
+
+QString svgPathData(const QPainterPath &path)
+{
+    QStringList commands;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QString point = svgNumber(e.x) + QLatin1Char(',') + svgNumber(e.y);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            commands << QStringLiteral("M") + point;
+            break;
+        case QPainterPath::LineToElement:
+            commands << QStringLiteral("L") + point;
+            break;
+        case QPainterPath::CurveToElement:
+            commands << QStringLiteral("C") + point;
+            break;
+        case QPainterPath::CurveToDataElement:
+            commands << point;
+            break;
+        }
+    }
+    return commands.join(QLatin1Char(' ')) + QStringLiteral(" Z");
+}
+
+// The emblem as a scalable icon, drawn from the same parts as the pictures.
+QString appIconSvg()
+{
+    constexpr int size = 256;
+    const QPointF centre(size / 2.0, size / 2.0);
+    const EmblemParts emblem = emblemParts(centre, size * (15.8 / 32));
+    const QRadialGradient &disc = emblem.disc;
+    const QLinearGradient &feathers = emblem.feathers;
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" viewBox=\"0 0 %1 %1\">\n"
+               "  <defs>\n"
+               "    <radialGradient id=\"disc\" gradientUnits=\"userSpaceOnUse\" cx=\"%2\" cy=\"%3\" r=\"%4\">\n"
+               "%5"
+               "    </radialGradient>\n"
+               "    <linearGradient id=\"feathers\" gradientUnits=\"userSpaceOnUse\" x1=\"%6\" y1=\"%7\" "
+               "x2=\"%8\" y2=\"%9\">\n"
+               "%10"
+               "    </linearGradient>\n"
+               "  </defs>\n"
+               "  <circle cx=\"%11\" cy=\"%11\" r=\"%12\" fill=\"url(#disc)\" stroke=\"%13\" "
+               "stroke-width=\"%14\"/>\n"
+               "  <path fill=\"url(#feathers)\" d=\"%15\"/>\n"
+               "</svg>\n")
+        .arg(QString::number(size), svgNumber(disc.center().x()), svgNumber(disc.center().y()),
+             svgNumber(disc.radius()), svgStops(disc.stops()), svgNumber(feathers.start().x()),
+             svgNumber(feathers.start().y()), svgNumber(feathers.finalStop().x()), svgNumber(feathers.finalStop().y()))
+        .arg(svgStops(feathers.stops()), svgNumber(centre.x()), svgNumber(emblem.discRadius), svgColour(kCream),
+             svgNumber(emblem.rimWidth), svgPathData(emblem.falcon));
 }
 
 QFont brandFont(qreal pixelSize, int weight)
@@ -422,6 +516,18 @@ bool save(const QImage &image, const QDir &folder, const QString &name, const ch
     return true;
 }
 
+bool saveText(const QString &text, const QDir &folder, const QString &name)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.flush()) {
+        std::fprintf(stderr, "make-pictures: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -432,18 +538,24 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: make-pictures RESOURCES-FOLDER\n"
-                             "Draws the pictures into RESOURCES-FOLDER/pictures.\n");
+                             "Draws the pictures into RESOURCES-FOLDER/pictures and the desktop icons into\n"
+                             "RESOURCES-FOLDER/icons.\n");
         return 2;
     }
     QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.mkpath(QStringLiteral("pictures")) || !folder.cd(QStringLiteral("pictures"))) {
+    QDir icons(folder);
+    if (!folder.mkpath(QStringLiteral("pictures")) || !folder.cd(QStringLiteral("pictures")) ||
+        !icons.mkpath(QStringLiteral("icons")) || !icons.cd(QStringLiteral("icons"))) {
         std::fprintf(stderr, "make-pictures: cannot use %s\n", argv[1]);
         return 1;
     }
-    const bool ok = save(windowIconPicture(), folder, QStringLiteral("windowicon.png"), "png") &&
-                    save(mainBanner(), folder, QStringLiteral("banner.png"), "png") &&
-                    save(animationPicture(), folder, QStringLiteral("landscape.png"), "png") &&
-                    save(aboutBanner(), folder, QStringLiteral("aboutbanner.jpg"), "jpeg", 92) &&
-                    save(handCursor(), folder, QStringLiteral("handcursor.png"), "png");
+    bool ok = save(appIcon(kIconSize), folder, QStringLiteral("windowicon.png"), "png") &&
+              save(mainBanner(), folder, QStringLiteral("banner.png"), "png") &&
+              save(animationPicture(), folder, QStringLiteral("landscape.png"), "png") &&
+              save(aboutBanner(), folder, QStringLiteral("aboutbanner.jpg"), "jpeg", 92) &&
+              save(handCursor(), folder, QStringLiteral("handcursor.png"), "png");
+    for (int size : kDesktopIconSizes)
+        ok = ok && save(appIcon(size), icons, QStringLiteral("domfalke-%1.png").arg(size), "png");
+    ok = ok && saveText(appIconSvg(), icons, QStringLiteral("domfalke.svg"));
     return ok ? 0 : 1;
 }

@@ -13,6 +13,18 @@ DocumentOpener &openerSlot()
     static DocumentOpener opener;
     return opener;
 }
+
+QString findHelp(const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        for (const char *name : {"hilfe.htm", "index.htm"}) {
+            const QString candidate = folder + QLatin1String(name);
+            if (FileExists(candidate))
+                return candidate;
+        }
+    }
+    return {};
+}
 } // namespace
 
 DocumentOpener setDocumentOpener(DocumentOpener opener)
@@ -44,32 +56,19 @@ void OpenDocument(const QString &target, int showMode)
 
 void ShowHelp(const QString &helpPath, bool confirm)
 {
-    showHelpFrom(AppFolder(), helpPath, confirm);
+    showHelpFrom(documentFolders(AppFolder()), helpPath, confirm);
 }
 
-void showHelpFrom(const QString &folder, const QString &helpPath, bool confirm)
+void showHelpFrom(const QStringList &folders, const QString &helpPath, bool confirm)
 {
-    QString chosen;
-    if (!helpPath.isEmpty() && FileExists(helpPath)) {
-        chosen = helpPath;
-    } else {
-        for (const char *name : {"hilfe.htm", "index.htm"}) {
-            const QString candidate = folder + QLatin1String(name);
-            if (FileExists(candidate)) {
-                chosen = candidate;
-                break;
-            }
-        }
-    }
+    const QString chosen = !helpPath.isEmpty() && FileExists(helpPath) ? helpPath : findHelp(folders);
     if (chosen.isEmpty()) {
-        ShowMessage(MessageIcon::Information,
-                    QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ..."));
+        ShowMessage(MessageIcon::Information, QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ..."));
         return;
     }
     OpenDocument(chosen, ShowDefault);
     if (confirm)
-        ShowMessage(MessageIcon::Information,
-                    QStringLiteral("HTML-Hilfetext wurde an den Standard-Browser geschickt ..."));
+        ShowMessage(MessageIcon::Information, QStringLiteral("HTML-Hilfetext wurde an den Standard-Browser geschickt ..."));
 }
 
 void OpenMakerSite()

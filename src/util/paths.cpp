@@ -9,6 +9,13 @@ QString AppFolder()
     return addTrailingSeparator(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
 }
 
+QStringList documentFolders(const QString &programFolder)
+{
+    // DOMFALKE_DATA_FROM_BINDIR is the installation's data folder as seen from its bin folder (set by CMake).
+    const QString installed = QDir::cleanPath(QDir(programFolder).filePath(QStringLiteral(DOMFALKE_DATA_FROM_BINDIR)));
+    return {programFolder, addTrailingSeparator(QDir::toNativeSeparators(installed))};
+}
+
 QString AddTrailingBackslash(const QString &path)
 {
     return path.endsWith(QLatin1Char('\\')) ? path : path + QLatin1Char('\\');

@@ -2,6 +2,7 @@
 #include "paths.h"
 #include "recorders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,17 +27,15 @@ private slots:
     void makerSite();
 
 private:
-    void placeHelp(const char *name, bool hidden = false);
+    void placeFile(const QString &relativePath);
     QString folder() const { return m_folder->path() + QLatin1Char('/'); }
     // The help folder of one test function.
     std::optional<QTemporaryDir> m_folder;
 };
 
-void TestOpenDocument::placeHelp(const char *name, bool hidden)
+void TestOpenDocument::placeFile(const QString &relativePath)
 {
-    const QString path =
-        m_folder->path() + QLatin1Char('/') + (hidden ? QStringLiteral(".") : QString()) + QLatin1String(name);
-    QFile file(path);
+    QFile file(folder() + relativePath);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<html></html>");
 }
@@ -95,33 +94,43 @@ void TestOpenDocument::documentUrl()
 
 void TestOpenDocument::showHelp_data()
 {
-    QTest::addColumn<bool>("hilfe");
-    QTest::addColumn<bool>("index");
-    QTest::addColumn<bool>("hiddenHilfe");
+    // Files in the program folder and in an installation's data folder; the opened file as "program/" or "data/"
+    // and its name, or empty for the message. A leading dot makes a hidden file.
+    QTest::addColumn<QStringList>("programFiles");
+    QTest::addColumn<QStringList>("dataFiles");
     QTest::addColumn<QString>("opened");
-    QTest::newRow("both: hilfe.htm only") << true << true << false << "hilfe.htm";
-    QTest::newRow("only index.htm") << false << true << false << "index.htm";
-    QTest::newRow("neither") << false << false << false << "";
-    QTest::newRow("hidden hilfe.htm counts as missing") << false << true << true << "index.htm";
+    QTest::newRow("both: hilfe.htm only")
+        << QStringList{"hilfe.htm", "index.htm"} << QStringList{} << "program/hilfe.htm";
+    QTest::newRow("only index.htm") << QStringList{"index.htm"} << QStringList{} << "program/index.htm";
+    QTest::newRow("neither") << QStringList{} << QStringList{} << "";
+    QTest::newRow("hidden hilfe.htm counts as missing")
+        << QStringList{".hilfe.htm", "index.htm"} << QStringList{} << "program/index.htm";
+    QTest::newRow("installed: the data folder's hilfe.htm")
+        << QStringList{} << QStringList{"hilfe.htm", "index.htm"} << "data/hilfe.htm";
+    QTest::newRow("installed: the data folder's index.htm")
+        << QStringList{} << QStringList{"index.htm"} << "data/index.htm";
+    QTest::newRow("the program folder before the data folder")
+        << QStringList{"hilfe.htm"} << QStringList{"hilfe.htm"} << "program/hilfe.htm";
+    QTest::newRow("the program folder's index.htm before the data folder's hilfe.htm")
+        << QStringList{"index.htm"} << QStringList{"hilfe.htm"} << "program/index.htm";
+    QTest::newRow("hidden in the data folder") << QStringList{} << QStringList{".hilfe.htm"} << "";
 }
 
 void TestOpenDocument::showHelp()
 {
-    QFETCH(bool, hilfe);
-    QFETCH(bool, index);
-    QFETCH(bool, hiddenHilfe);
+    QFETCH(QStringList, programFiles);
+    QFETCH(QStringList, dataFiles);
     QFETCH(QString, opened);
 
-    if (hilfe)
-        placeHelp("hilfe.htm");
-    if (index)
-        placeHelp("index.htm");
-    if (hiddenHilfe)
-        placeHelp("hilfe.htm", true);
+    QVERIFY(QDir(m_folder->path()).mkpath("program") && QDir(m_folder->path()).mkpath("data"));
+    for (const QString &name : programFiles)
+        placeFile("program/" + name);
+    for (const QString &name : dataFiles)
+        placeFile("data/" + name);
 
     MessageRecorder messages;
     DocumentRecorder documents;
-    showHelpFrom(folder(), {}, false);
+    showHelpFrom({folder() + "program/", folder() + "data/"}, {}, false);
     if (opened.isEmpty()) {
         QVERIFY(documents.opened.isEmpty());
         QCOMPARE(messages.messages.size(), 1);
@@ -142,18 +151,18 @@ void TestOpenDocument::showHelpWithPath()
     QFile file(own);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    placeHelp("index.htm");
+    placeFile("index.htm");
 
     MessageRecorder messages;
     DocumentRecorder documents;
-    showHelpFrom(folder(), own, true);
+    showHelpFrom({folder()}, own, true);
     QCOMPARE(documents.opened.size(), 1);
     QCOMPARE(documents.opened[0].target, own);
     QCOMPARE(messages.messages.size(), 1);
     QCOMPARE(messages.messages[0].text, QString("HTML-Hilfetext wurde an den Standard-Browser geschickt ..."));
 
     // A path that names no file falls back to the program folder.
-    showHelpFrom(folder(), dir.filePath("fehlt.htm"), false);
+    showHelpFrom({folder()}, dir.filePath("fehlt.htm"), false);
     QCOMPARE(documents.opened.size(), 2);
     QCOMPARE(documents.opened[1].target, folder() + "index.htm");
 }

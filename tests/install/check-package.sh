@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Makes the Debian package from the build with CPack and checks its control fields and contents:
+#   check-package.sh CPACK BUILD-DIR VERSION
+set -euo pipefail
+cpack=$1 build=$2 version=$3
+here=$(cd "$(dirname "$0")" && pwd)
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" 2>&1 || {
+    cat "$out/cpack.log" >&2
+    fail "cpack failed"
+}
+debs=("$out"/*.deb)
+[ ${#debs[@]} -eq 1 ] || fail "expected one package, got: ${debs[*]}"
+deb=${debs[0]}
+[ "$(basename "$deb")" = "domfalke_${version}_$(dpkg --print-architecture).deb" ] || fail "package file $deb"
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = domfalke ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "no Maintainer or Description"
+[ "$(field Recommends)" = xdg-utils ] || fail "Recommends: $(field Recommends)"
+
+# What no scan of the programs finds, and what dpkg-shlibdeps must have found in them.
+depends=$(field Depends)
+for package in qt6-qpa-plugins ca-certificates libc-ares2 libqt6core6 libqt6gui6 libqt6widgets6; do
+    grep -Eq "(^|, )$package( \(|,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
+done
+
+# The installation's files under /usr, nothing else.
+diff -u <(sed 's|^|usr/|' "$here/installed-files.txt") \
+    <(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '/$' | LC_ALL=C sort) ||
+    fail "package files differ from installed-files.txt"
+echo "$(basename "$deb"): ok"
