@@ -152,7 +152,8 @@ RdapTestServer::RdapTestServer(const QHostAddress &address, const TestTlsIdentit
     } else {
         m_server = std::make_unique<QTcpServer>();
     }
-    connect(m_server.get(), &QTcpServer::newConnection, this, &RdapTestServer::onConnection);
+    // Not newConnection: QSslServer adds a connection only once its handshake is done, after newConnection.
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &RdapTestServer::onConnection);
     m_server->listen(address);
     m_clock.start();
 }
