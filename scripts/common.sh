@@ -6,8 +6,8 @@ DOMFALKE_BUILD=${DOMFALKE_BUILD:-$DOMFALKE_ROOT/build}
 
 # Debian packages needed to build and run the program.
 DOMFALKE_PACKAGES_RUN=(cmake g++ ninja-build pkg-config qt6-base-dev libc-ares-dev libgl-dev)
-# Extra packages the tests use: a real DNS server on loopback.
-DOMFALKE_PACKAGES_TEST=(dnsmasq-base)
+# Extra packages the tests use: a real DNS server on loopback; the openssl tool for the registry tests' key pairs.
+DOMFALKE_PACKAGES_TEST=(dnsmasq-base openssl)
 
 # Installs the given Debian packages when any of them is missing. As root it runs apt-get itself;
 # otherwise it prints the one command to run and fails.
