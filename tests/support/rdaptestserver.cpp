@@ -136,7 +136,8 @@ struct RdapTestServer::Connection
     bool closing = false;
 };
 
-RdapTestServer::RdapTestServer(const QHostAddress &address, const TestTlsIdentity *identity, QObject *parent)
+RdapTestServer::RdapTestServer(const QHostAddress &address, const TestTlsIdentity *identity, quint16 port,
+                               QObject *parent)
     : QObject(parent), m_tls(identity != nullptr)
 {
     if (identity) {
@@ -154,11 +155,16 @@ RdapTestServer::RdapTestServer(const QHostAddress &address, const TestTlsIdentit
     }
     // Not newConnection: QSslServer adds a connection only once its handshake is done, after newConnection.
     connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &RdapTestServer::onConnection);
-    m_server->listen(address);
+    m_server->listen(address, port);
     m_clock.start();
 }
 
-RdapTestServer::~RdapTestServer() = default;
+RdapTestServer::~RdapTestServer()
+{
+    // The connections are children of the server and say "disconnected" as they go: not to this half-gone object.
+    for (QTcpSocket *socket : m_server->findChildren<QTcpSocket *>())
+        socket->disconnect(this);
+}
 
 bool RdapTestServer::isListening() const
 {

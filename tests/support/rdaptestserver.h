@@ -58,8 +58,8 @@ public:
         static Answer huge(qint64 bytes);
     };
 
-    // A plain HTTP server when identity is nullptr.
-    explicit RdapTestServer(const QHostAddress &address, const TestTlsIdentity *identity = nullptr,
+    // A plain HTTP server when identity is nullptr; port 0 takes any free port.
+    explicit RdapTestServer(const QHostAddress &address, const TestTlsIdentity *identity = nullptr, quint16 port = 0,
                             QObject *parent = nullptr);
     ~RdapTestServer() override;
 
