@@ -1,6 +1,7 @@
 #include "bootstraploader.h"
 
 #include "ownregistries.h"
+#include "product.h"
 #include "rdapnetworkmanager.h"
 
 #include <QDir>
@@ -56,7 +57,9 @@ BootstrapLoader::Options BootstrapLoader::programOptions()
 {
     Options options;
     options.replacement = qEnvironmentVariable("DOMFALKE_RDAP_BOOTSTRAP");
-    options.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    // The window's CacheLocation, spelled out, so that domfalke-cli (another application name) shares the copy.
+    options.cacheFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+                              .filePath(kOrganizationName + QLatin1Char('/') + kProductName);
     options.refresh = options.replacement.isEmpty();
     return options;
 }

@@ -44,8 +44,9 @@ public:
 
     // The file in cacheFolder that holds the cached copy.
     static QString cacheFileName(const QString &cacheFolder);
-    // The programs' options: replacement from DOMFALKE_RDAP_BOOTSTRAP; the cache in QStandardPaths::CacheLocation;
-    // refresh on unless the variable is set.
+    // The programs' options: replacement from DOMFALKE_RDAP_BOOTSTRAP; the cache in the window's
+    // QStandardPaths::CacheLocation (~/.cache/Quarkwerk Software/Domfalke), shared with domfalke-cli; refresh on unless
+    // the variable is set.
     static Options programOptions();
 
     explicit BootstrapLoader(const Options &options, QObject *parent = nullptr);

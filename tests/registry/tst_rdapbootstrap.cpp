@@ -1,6 +1,7 @@
 // Which RDAP service answers for a name: IANA's file (shipped, cached, refreshed, replaced) and our own table.
 #include "bootstraploader.h"
 #include "ownregistries.h"
+#include "product.h"
 #include "rdapbootstrap.h"
 #include "rdaptestserver.h"
 
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -355,7 +357,9 @@ void TestRdapBootstrap::replacementFromEnvironment()
     BootstrapLoader::Options options = BootstrapLoader::programOptions();
     QCOMPARE(options.replacement, QString());
     QVERIFY(options.refresh);
-    QVERIFY(!options.cacheFolder.isEmpty());
+    // The window's cache folder, whatever the application name of the program that asks.
+    QCOMPARE(options.cacheFolder, QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + '/' +
+                                      kOrganizationName + '/' + kProductName);
 
     qputenv("DOMFALKE_RDAP_BOOTSTRAP", "/tmp/dns.json");
     options = BootstrapLoader::programOptions();
