@@ -13,6 +13,7 @@
 // memory-all  the same with all 10,000 checks made at once (run it alone: the peak of a process only grows)
 #include "rdapbootstrap.h"
 #include "registryclient.h"
+#include "residentmemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,20 +29,6 @@
 #include <cstdio>
 
 namespace {
-
-// Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
-long StatusKb(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    // Read at once: a file of /proc has no size, so QFile::atEnd() is true from the start.
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 struct ServerStats
 {
@@ -187,13 +174,13 @@ void Memory(int window)
     }
     RegistryClient::Options options;
     options.hostRates.insert(QStringLiteral("%1:%2").arg(server.base().host()).arg(server.base().port()), 1e6);
-    const long before = StatusKb("VmHWM:");
-    std::printf("memory, %s: peak RSS before %ld kB\n", window ? "a window of 64 checks" : "all checks made at once",
+    const qint64 before = ResidentKb().first;
+    std::printf("memory, %s: peak RSS before %lld kB\n", window ? "a window of 64 checks" : "all checks made at once",
                 before);
     const RunResult run = Run(server.base(), list, options, window, [](int answered) {
         if (answered == 1000 || answered == 2000 || answered == 5000 || answered == kNames)
-            std::printf("  after %5d names: RSS %ld kB, peak %ld kB\n", answered, StatusKb("VmRSS:"),
-                        StatusKb("VmHWM:"));
+            std::printf("  after %5d names: RSS %lld kB, peak %lld kB\n", answered, ResidentKb().second,
+                        ResidentKb().first);
     });
     Report("memory", run, server.stop(), kNames);
 }
@@ -206,7 +193,7 @@ int main(int argc, char **argv)
     QStringList phases = app.arguments().mid(1);
     if (phases.isEmpty())
         phases = {"burst", "steady", "slow", "memory"};
-    std::printf("peak RSS at start: %ld kB\n", StatusKb("VmHWM:"));
+    std::printf("peak RSS at start: %lld kB\n", ResidentKb().first);
     if (phases.contains("burst"))
         RateLimited("burst: 26 names, server allows 2/s", 26, "2");
     if (phases.contains("steady"))
