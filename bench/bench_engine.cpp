@@ -3,36 +3,17 @@
 //
 //   bench_engine                 throughput figures, then the memory comparison (in child processes)
 //   bench_engine --memory N      one run stopped after N host names; prints the peak resident set
+#include "residentmemory.h"
 #include "scriptedresolver.h"
 #include "searchrun.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <cstdio>
 
 namespace {
-
-// Peak and current resident set of this process in kB, from /proc/self/status.
-QPair<qint64, qint64> residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    qint64 peak = -1;
-    qint64 current = -1;
-    if (status.open(QIODevice::ReadOnly)) {
-        const QString text = QString::fromLatin1(status.readAll());
-        const auto value = [&](const QString &key) {
-            const QRegularExpressionMatch m = QRegularExpression(key + QStringLiteral(":\\s*(\\d+)")).match(text);
-            return m.hasMatch() ? m.captured(1).toLongLong() : -1;
-        };
-        peak = value(QStringLiteral("VmHWM"));
-        current = value(QStringLiteral("VmRSS"));
-    }
-    return {peak, current};
-}
 
 struct Outcome
 {

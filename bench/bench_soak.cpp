@@ -7,6 +7,7 @@
 //   bench_soak --run-only [ENTRIES]  the same search without the window, for comparison
 //   bench_soak --idle [SECONDS]      the meter on an idle event loop: the stalls the machine itself causes
 #include "mainwindow.h"
+#include "residentmemory.h"
 #include "resultlistmodel.h"
 #include "resultlistview.h"
 #include "scriptedresolver.h"
@@ -22,10 +23,8 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
@@ -36,21 +35,6 @@
 #include <cstdio>
 
 namespace {
-
-// VmHWM (peak) and VmRSS (current) of this process in kB.
-std::pair<qint64, qint64> residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return {-1, -1};
-    const QString text = QString::fromLatin1(status.readAll());
-    const auto value = [&](const char *key) {
-        const QRegularExpressionMatch m =
-            QRegularExpression(QLatin1String(key) + QStringLiteral(":\\s*(\\d+)")).match(text);
-        return m.hasMatch() ? m.captured(1).toLongLong() : qint64(-1);
-    };
-    return {value("VmHWM"), value("VmRSS")};
-}
 
 // Gaps between the ticks of a 1 ms timer: the longest, how many exceeded 16 and 50 ms, and their distribution. A gap
 // is work of ours or time the machine gave to other processes; --idle shows how much of the latter there is.
