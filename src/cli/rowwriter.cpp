@@ -49,10 +49,13 @@ void RowWriter::clearProgress()
 
 QString RowWriter::row(CliOptions::Format format, const Verdict &verdict)
 {
-    const QChar separator = format == CliOptions::Format::Csv ? QLatin1Char(',') : QLatin1Char('\t');
-    // Host names and addresses never hold a comma, a quote or a tab, so no quoting is needed.
+    const bool csv = format == CliOptions::Format::Csv;
+    const QChar separator = csv ? QLatin1Char(',') : QLatin1Char('\t');
+    // Host names and addresses never hold a comma, a quote or a tab, so no quoting is needed. Text shows the name as
+    // written, csv the ASCII form that was looked up.
     const QString address = verdict.kind == VerdictKind::TakenAddress ? verdict.address : QString();
-    return verdict.host + separator + verdictWord(verdict.kind) + separator + address;
+    const QString &host = csv || verdict.displayHost.isEmpty() ? verdict.host : verdict.displayHost;
+    return host + separator + verdictWord(verdict) + separator + address;
 }
 
 void RowWriter::drawProgress(const QString &status)

@@ -1,6 +1,7 @@
 #include "candidategenerator.h"
 
-void CandidateGenerator::initCounter(int questionCount, bool useLetters, bool useDigits, bool useHyphen)
+void CandidateGenerator::initCounter(int questionCount, bool useLetters, bool useDigits, bool useHyphen,
+                                     bool useUmlauts)
 {
     m_done = false;
     m_charSet.clear();
@@ -10,6 +11,10 @@ void CandidateGenerator::initCounter(int questionCount, bool useLetters, bool us
         addCharRange(u"09");
     if (useHyphen)
         addCharRange(u"--");
+    if (useUmlauts) {
+        for (const char16_t umlaut : {u'ä', u'ö', u'ü', u'ß'})
+            m_charSet.push_back(umlaut);
+    }
     m_wheels.assign(std::size_t(qMax(questionCount, 0)), 1);
 }
 

@@ -16,8 +16,8 @@ public:
     CandidateGenerator() = default;
 
     // wheelsDone := false, wheelCount := questionCount, the character set built from the chosen classes
-    // (letters a-z, then digits 0-9, then the hyphen), every wheel on 1.
-    void initCounter(int questionCount, bool useLetters, bool useDigits, bool useHyphen);
+    // (letters a-z, then digits 0-9, then the hyphen, then the umlauts ä, ö, ü, ß), every wheel on 1.
+    void initCounter(int questionCount, bool useLetters, bool useDigits, bool useHyphen, bool useUmlauts = false);
     // Appends the characters from range[0] to range[1] (inclusive, ascending code order) to the character set.
     void addCharRange(QStringView range);
 

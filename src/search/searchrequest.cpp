@@ -1,14 +1,30 @@
 #include "searchrequest.h"
 
+#include "idn.h"
+#include "idnrepertoire.h"
 #include "texts.h"
 
 namespace {
 
-bool isPatternCharacter(char16_t c, PatternText form)
+bool isAsciiPatternCharacter(char16_t c, PatternText form)
 {
     if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'?')
         return true;
     return form == PatternText::Typed && ((c >= u'A' && c <= u'Z') || c == u'\b');
+}
+
+// A character beyond ASCII (a whole code point): a letter some registry accepts, or, typed, one that folds to such
+// letters ("Ä" to "ä", capital ẞ to "ss").
+bool isOtherPatternCharacter(const QString &character, PatternText form)
+{
+    const QString folded = form == PatternText::Typed ? foldName(character) : character;
+    if (folded.isEmpty() || (form == PatternText::Normalized && folded != character))
+        return false;
+    for (const char32_t c : folded.toUcs4()) {
+        if (c < 0x80 ? !isAsciiPatternCharacter(char16_t(c), PatternText::Normalized) : !anyRegistryAcceptsCharacter(c))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -22,7 +38,7 @@ QString normalizePattern(const QString &typed)
         ++first;
     while (last > first && typed.at(last - 1) == QLatin1Char(' '))
         --last;
-    return typed.mid(first, last - first).toLower();
+    return foldName(typed.mid(first, last - first));
 }
 
 ValidationCode validateRequest(const SearchRequest &request)
@@ -31,7 +47,8 @@ ValidationCode validateRequest(const SearchRequest &request)
         return PatternTooShort;
     if (!anyTldSelected(request))
         return NoTldSelected;
-    if (questionCount(request.pattern) > 0 && !request.useLetters && !request.useDigits && !request.useHyphen)
+    if (questionCount(request.pattern) > 0 && !request.useLetters && !request.useDigits && !request.useHyphen &&
+        !request.useUmlauts)
         return NoReplacementClass;
     if (!firstForbiddenCharacter(request.pattern).isEmpty())
         return ForbiddenCharacter;
@@ -47,11 +64,13 @@ QString firstForbiddenCharacter(QStringView text, PatternText form)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
-        if (isPatternCharacter(ch.unicode(), form))
+        if (isAsciiPatternCharacter(ch.unicode(), form))
             continue;
-        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            return text.mid(i, 2).toString();
-        return QString(ch);
+        const qsizetype length = ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const QString character = text.mid(i, length).toString();
+        if (ch.unicode() < 0x80 || !isOtherPatternCharacter(character, form))
+            return character;
+        i += length - 1;
     }
     return {};
 }

@@ -7,17 +7,20 @@
 // The inputs of one search, as the window (or the command-line tool) reads them from its controls.
 struct SearchRequest
 {
-    // Normalised with normalizePattern: spaces trimmed, lower-cased. Each "?" stands for one character.
+    // Normalised with normalizePattern: spaces trimmed, folded to lower case as internationalised names fold. Each
+    // "?" stands for one character.
     QString pattern;
-    // What a "?" may become: letters a-z, digits 0-9, the hyphen.
+    // What a "?" may become: letters a-z, digits 0-9, the hyphen, the umlauts ä, ö, ü and ß.
     bool useLetters = false;
     bool useDigits = false;
     bool useHyphen = false;
+    bool useUmlauts = false;
     // The ticked top-level domains with their leading dot (".de", ".co.uk"), in list order.
     QStringList tlds;
 };
 
-// The typed text with leading and trailing spaces removed, then lower-cased.
+// The typed text with leading and trailing spaces removed, then folded as internationalised names fold (UTS #46:
+// "MÜLLER" -> "müller", capital ẞ -> "ss"; ß stays).
 QString normalizePattern(const QString &typed);
 
 // The result of the request checks; the first check that fails decides, in this order.
@@ -27,7 +30,7 @@ enum ValidationCode : int
     PatternTooShort = 1,    // fewer than 3 characters ("?" included)
     NoTldSelected = 2,      // no top-level domain ticked
     NoReplacementClass = 3, // the pattern holds "?" and no class is chosen
-    ForbiddenCharacter = 4, // the pattern holds a character other than a-z, 0-9, "-" and "?"
+    ForbiddenCharacter = 4, // the pattern holds a character no name may hold (see firstForbiddenCharacter)
 };
 
 // Checks a request whose pattern is already normalised.
@@ -36,8 +39,9 @@ ValidationCode validateRequest(const SearchRequest &request);
 // True when the refusal is shown with the error icon (a forbidden character), false for the information icon.
 bool refusalIsError(ValidationCode code);
 
-// Which characters a text may hold: a normalised pattern (a-z, 0-9, "-", "?"), or what is typed into the pattern
-// field, which also takes upper-case letters (the search lower-cases them) and Backspace.
+// Which characters a text may hold: a normalised pattern (a-z, 0-9, "-", "?" and every letter beyond a-z that at
+// least one built-in domain's registry accepts), or what is typed into the pattern field, which also takes the
+// upper-case forms of those letters (the search folds them) and Backspace.
 enum class PatternText
 {
     Normalized,

@@ -1,6 +1,8 @@
 #include "searchrun.h"
 
 #include "hostname.h"
+#include "idn.h"
+#include "idnrepertoire.h"
 
 #include <QRandomGenerator>
 
@@ -44,36 +46,26 @@ QString randomLabel()
     return label;
 }
 
-// a * b, or the largest qint64 when that does not fit.
-qint64 saturatingProduct(qint64 a, qint64 b)
-{
-    qint64 product = 0;
-    return qMulOverflow(a, b, &product) ? std::numeric_limits<qint64>::max() : product;
-}
-
 } // namespace
 
 SearchRun::SearchRun(const SearchRequest &request, Resolver *resolver, int maxJobs, QObject *parent)
-    : QObject(parent), m_request(request), m_resolver(resolver), m_maxJobs(qMax(1, maxJobs)),
-      m_limit(qMin(kStartJobs, m_maxJobs))
+    : SearchRun(std::make_unique<PatternHostSource>(request), resolver, maxJobs, parent)
+{
+}
+
+SearchRun::SearchRun(std::unique_ptr<HostSource> source, Resolver *resolver, int maxJobs, QObject *parent)
+    : QObject(parent), m_resolver(resolver), m_maxJobs(qMax(1, maxJobs)), m_ownSource(std::move(source)),
+      m_source(m_ownSource.get()), m_limit(qMin(kStartJobs, m_maxJobs))
 {
     connect(m_resolver, &Resolver::lookupFinished, this, &SearchRun::onLookupFinished);
+    connect(m_source, &HostSource::readyRead, this, [this] {
+        if (m_state == State::Running)
+            pump();
+    });
     m_wakeUp.setSingleShot(true);
     connect(&m_wakeUp, &QTimer::timeout, this, &SearchRun::pump);
     m_housekeeping.setInterval(1000);
     connect(&m_housekeeping, &QTimer::timeout, this, &SearchRun::housekeeping);
-    if (validateRequest(m_request) != Valid)
-        return; // nothing to look up: start() finishes at once
-    m_candidate = m_request.pattern;
-    m_questionPos = questionPositions(m_request.pattern);
-    if (!m_questionPos.isEmpty()) {
-        m_generator.initCounter(int(m_questionPos.size()), m_request.useLetters, m_request.useDigits,
-                                m_request.useHyphen);
-        m_generator.fillCandidate(m_candidate, m_questionPos);
-    }
-    m_total = m_request.tlds.size();
-    for (qsizetype i = 0; i < m_questionPos.size(); ++i)
-        m_total = saturatingProduct(m_total, m_generator.charSetSize());
 }
 
 SearchRun::~SearchRun()
@@ -90,8 +82,9 @@ void SearchRun::start()
     m_tries = qMax(1, m_resolver->tries());
     m_clock.start();
     m_housekeeping.start();
-    if (m_total == 0)
-        m_candidatesDone = true;
+    // The ticked domains, in list order: their probes go first, and are evaluated together.
+    for (const QString &domain : m_source->domains())
+        domainIndex(domain);
     // The first questions start on the event loop, so that nothing is filed (and the run cannot finish) before the
     // caller is back from start().
     scheduleFiling();
@@ -114,7 +107,7 @@ void SearchRun::fileKnownFront()
     if (m_inFlight > 0)
         m_resolver->cancelAll();
     m_inFlight = 0;
-    while (!probesPending() && !m_window.empty() && m_window.front().known && m_state == State::Running)
+    while (!m_window.empty() && m_window.front().known && frontReady() && m_state == State::Running)
         fileFront();
     m_window.clear();
     m_ready.clear();
@@ -122,28 +115,42 @@ void SearchRun::fileKnownFront()
         queue.clear();
 }
 
-bool SearchRun::nextHost(QString *host, int *tld)
+int SearchRun::domainIndex(const QString &name)
 {
-    if (m_candidatesDone)
-        return false;
-    if (m_tldIndex == 0)
-        emit progressChanged(m_started, m_total);
-    ++m_started;
-    *tld = m_tldIndex;
-    *host = hostNameFor(m_candidate, m_request.tlds.at(m_tldIndex));
-    if (++m_tldIndex == m_request.tlds.size()) {
-        m_tldIndex = 0;
-        if (m_questionPos.isEmpty()) {
-            m_candidatesDone = true;
-        } else {
-            m_generator.advanceCounter(1);
-            if (m_generator.wheelsDone())
-                m_candidatesDone = true;
-            else
-                m_generator.fillCandidate(m_candidate, m_questionPos);
-        }
-    }
-    return true;
+    const auto it = m_domainIndex.constFind(name);
+    if (it != m_domainIndex.constEnd())
+        return *it;
+    const int index = int(m_domains.size());
+    Domain domain;
+    domain.name = name;
+    m_domains.push_back(domain);
+    m_domainIndex.insert(name, index);
+    // A domain met once the probes are out gets its probe now.
+    if (m_probesStarted)
+        addProbe(hostNameFor(randomLabel(), name), index);
+    return index;
+}
+
+void SearchRun::addProbe(const QString &name, int domain)
+{
+    Probe probe;
+    probe.name = name;
+    probe.domain = domain;
+    if (domain >= 0)
+        m_domains[std::size_t(domain)].probe = int(m_probes.size());
+    m_probes.push_back(probe);
+}
+
+bool SearchRun::frontReady() const
+{
+    // An invalid name asks nothing and needs no probe.
+    const HostState &front = m_window.front();
+    return front.verdict == VerdictKind::Invalid || domainReady(front.domain);
+}
+
+bool SearchRun::domainReady(int domain) const
+{
+    return m_inventedKnown && m_domains[std::size_t(domain)].evaluated;
 }
 
 double SearchRun::pace() const
@@ -178,16 +185,14 @@ void SearchRun::fill()
 {
     // Probes first, then host names whose next question can go now, then failed questions whose wait is over,
     // then new host names.
-    QString host;
-    int tld = 0;
+    HostCandidate candidate;
     while (m_state == State::Running && mayAsk()) {
         const qint64 at = now();
-        if (probesPending()) {
+        if (m_probesAnswered < m_probes.size()) {
             bool asked = false;
             for (std::size_t i = 0; i < m_probes.size() && !asked; ++i) {
                 Probe &probe = m_probes[i];
-                if (!probe.answered && !probe.inFlight && (i >= m_probesSent || probe.retryAtMs <= at)) {
-                    m_probesSent = qMax(m_probesSent, i + 1);
+                if (!probe.answered && !probe.inFlight && probe.retryAtMs <= at) {
                     askProbe(i);
                     asked = true;
                 }
@@ -218,13 +223,19 @@ void SearchRun::fill()
             ask(seq, hs);
             continue;
         }
-        if (int(m_window.size()) >= kLookAhead || !nextHost(&host, &tld))
+        if (int(m_window.size()) >= kLookAhead || !m_source->next(&candidate))
             break;
+        if (candidate.candidateStart)
+            emit progressChanged(m_started, m_source->total());
+        ++m_started;
         m_window.emplace_back();
         HostState &hs = m_window.back();
-        hs.host = host;
-        hs.tld = tld;
-        if (!isValidHostName(host)) {
+        hs.domain = domainIndex(candidate.domain);
+        // The ASCII form DNS is asked with, and the name as written.
+        const IdnHost idn = toIdnHost(hostNameFor(candidate.name, candidate.domain));
+        hs.host = idn.ace.isEmpty() ? idn.unicode : idn.ace;
+        hs.display = idn.unicode;
+        if (idn.ace.isEmpty() || (hs.display != hs.host && !registryAcceptsName(candidate.domain, hs.display))) {
             settle(hs, VerdictKind::Invalid);
             continue;
         }
@@ -250,17 +261,11 @@ void SearchRun::startProbes()
 {
     m_probesStarted = true;
     // ".com" has no wildcard, ".invalid" is reserved: neither name can exist.
-    const auto probe = [this](const QString &name, int tld) {
-        Probe made;
-        made.name = name;
-        made.tld = tld;
-        m_probes.push_back(made);
-    };
-    probe(randomLabel() + QStringLiteral(".com"), -1);
-    probe(randomLabel() + QStringLiteral(".invalid"), -1);
-    for (int i = 0; i < m_request.tlds.size(); ++i)
-        probe(hostNameFor(randomLabel(), m_request.tlds.at(i)), i);
-    m_wildcardAddresses.resize(m_request.tlds.size());
+    addProbe(randomLabel() + QStringLiteral(".com"), -1);
+    addProbe(randomLabel() + QStringLiteral(".invalid"), -1);
+    for (std::size_t i = 0; i < m_domains.size(); ++i)
+        addProbe(hostNameFor(randomLabel(), m_domains[i].name), int(i));
+    m_firstProbes = m_probes.size();
 }
 
 void SearchRun::askProbe(std::size_t index)
@@ -281,13 +286,15 @@ void SearchRun::ask(quint64 seq, HostState &hs)
     ++m_inFlight;
     ++m_questions;
     consumeToken();
-    const QString name = hs.step == Step::BareA ? hs.host.mid(4) : hs.host;
+    const bool bare = hs.step == Step::BareA;
     // The IPv6 question right after a definite IPv4 one belongs to the same try of the www name.
     if (hs.step != Step::WwwAaaa || hs.stepFailures > 0)
-        emit lookupStarted(name, hs.stepFailures + 1);
+        emit lookupStarted(bare ? hs.display.mid(4) : hs.display, hs.stepFailures + 1);
     // A receiver may have stopped the run.
-    if (m_state == State::Running)
-        m_resolver->resolveHost(seq, name, hs.step == Step::WwwAaaa ? QueryType::AAAA : QueryType::A);
+    if (m_state == State::Running) {
+        m_resolver->resolveHost(seq, bare ? hs.host.mid(4) : hs.host,
+                                hs.step == Step::WwwAaaa ? QueryType::AAAA : QueryType::A);
+    }
 }
 
 void SearchRun::onLookupFinished(Resolver::LookupId id, const LookupResult &result)
@@ -372,7 +379,7 @@ void SearchRun::advance(quint64 seq, HostState &hs)
     };
     switch (hs.www) {
     case Known::Address:
-        if (probesPending())
+        if (!domainReady(hs.domain))
             return; // whether the address is an invented one is known once the probes are in
         if (!isInvented(hs.wwwAddress)) {
             settle(hs, isWildcard(hs, hs.wwwAddress) ? VerdictKind::WildcardDomain : VerdictKind::TakenAddress);
@@ -413,7 +420,7 @@ void SearchRun::advance(quint64 seq, HostState &hs)
         settle(hs, VerdictKind::Registered);
         return;
     case Known::Address:
-        if (probesPending())
+        if (!domainReady(hs.domain))
             return;
         if (isInvented(hs.bareAddress))
             settle(hs, VerdictKind::Redirected);
@@ -446,7 +453,7 @@ void SearchRun::settle(HostState &hs, VerdictKind verdict)
 
 bool SearchRun::isWildcard(const HostState &hs, const QString &address) const
 {
-    return m_wildcardAddresses.value(hs.tld).contains(address);
+    return m_domains[std::size_t(hs.domain)].wildcardAddresses.contains(address);
 }
 
 void SearchRun::onProbeFinished(std::size_t index, const LookupResult &result)
@@ -467,35 +474,50 @@ void SearchRun::onProbeFinished(std::size_t index, const LookupResult &result)
     }
     probe.answered = true;
     probe.result = result;
-    if (++m_probesAnswered == m_probes.size())
-        evaluateProbes();
+    ++m_probesAnswered;
+    evaluateProbes();
     if (m_state == State::Running)
         pump();
 }
 
 void SearchRun::evaluateProbes()
 {
-    for (const Probe &probe : m_probes) {
-        if (probe.tld < 0 && probe.result.kind == LookupResult::Address)
-            m_inventedAddresses.insert(probe.result.address);
+    // The probes started with the search are evaluated together, once all are in: the invented answers first, then
+    // the wildcard domains in list order. A domain met later is evaluated as soon as its own probe is in.
+    if (!m_inventedKnown) {
+        for (std::size_t i = 0; i < m_firstProbes; ++i) {
+            if (!m_probes[i].answered)
+                return;
+        }
+        for (const Probe &probe : m_probes) {
+            if (probe.domain < 0 && probe.result.kind == LookupResult::Address)
+                m_inventedAddresses.insert(probe.result.address);
+        }
+        m_inventedKnown = true;
+        if (!m_inventedAddresses.isEmpty())
+            emit inventedAnswersFound();
     }
-    // A lying resolver answers the domain probes as well; only an answer of another kind shows a wildcard.
-    for (const Probe &probe : m_probes) {
-        if (probe.tld >= 0 && probe.result.kind == LookupResult::Address && !isInvented(probe.result.address))
-            m_wildcardAddresses[probe.tld].insert(probe.result.address);
+    bool evaluated = false;
+    for (Domain &domain : m_domains) {
+        if (m_state != State::Running)
+            return;
+        if (domain.evaluated || domain.probe < 0 || !m_probes[std::size_t(domain.probe)].answered)
+            continue;
+        domain.evaluated = true;
+        evaluated = true;
+        // A lying resolver answers the domain probes as well; only an answer of another kind shows a wildcard.
+        const LookupResult &result = m_probes[std::size_t(domain.probe)].result;
+        if (result.kind == LookupResult::Address && !isInvented(result.address)) {
+            domain.wildcardAddresses.insert(result.address);
+            emit wildcardDomainFound(domain.name);
+        }
     }
-    if (!m_inventedAddresses.isEmpty())
-        emit inventedAnswersFound();
-    for (int i = 0; i < m_wildcardAddresses.size() && m_state == State::Running; ++i) {
-        if (!m_wildcardAddresses.at(i).isEmpty())
-            emit wildcardDomainFound(m_request.tlds.at(i));
-    }
-    if (m_state != State::Running)
+    if (m_state != State::Running || !evaluated)
         return;
     // Host names that found an address meanwhile waited for this: an invented one sends them on to their bare domain.
     for (std::size_t i = 0; i < m_window.size(); ++i) {
         HostState &hs = m_window[i];
-        if (!hs.known && !hs.inFlight && !hs.waiting && hs.step == Step::None)
+        if (!hs.known && !hs.inFlight && !hs.waiting && hs.step == Step::None && domainReady(hs.domain))
             advance(m_firstSeq + i, hs);
     }
 }
@@ -629,7 +651,7 @@ void SearchRun::armWakeUp()
     }
     // Waiting for a token: the next one is due when the bucket has refilled to one.
     const double rate = pace();
-    const bool work = !m_ready.empty() || (!m_candidatesDone && int(m_window.size()) < kLookAhead);
+    const bool work = !m_ready.empty() || (!m_source->atEnd() && int(m_window.size()) < kLookAhead);
     if (rate > 0 && m_tokens < 1 && work && m_inFlight < qMax(1, int(m_limit)))
         consider(m_tokensAtMs + qint64((1 - m_tokens) * 1000 / rate) + 1);
     if (earliest < 0) {
@@ -647,8 +669,7 @@ void SearchRun::pump()
     // no question (invalid ones) become known at once and are filed in the next round.
     int budget = kFilingBatch;
     while (m_state == State::Running) {
-        while (budget > 0 && !probesPending() && !m_window.empty() && m_window.front().known &&
-               m_state == State::Running) {
+        while (budget > 0 && !m_window.empty() && m_window.front().known && frontReady() && m_state == State::Running) {
             fileFront();
             --budget;
         }
@@ -658,11 +679,11 @@ void SearchRun::pump()
         // A receiver of lookupStarted may have stopped the run while it was being filled.
         if (m_state != State::Running)
             return;
-        if (m_window.empty() && m_candidatesDone) {
+        if (m_window.empty() && m_source->atEnd()) {
             finish(SearchOutcome::Completed);
             return;
         }
-        if (probesPending() || m_window.empty() || !m_window.front().known)
+        if (m_window.empty() || !m_window.front().known || !frontReady())
             return;
         if (budget == 0) {
             scheduleFiling();
@@ -680,7 +701,7 @@ void SearchRun::scheduleFiling()
         m_filingScheduled = false;
         if (m_state != State::Running)
             return;
-        if (m_window.empty() && m_candidatesDone)
+        if (m_window.empty() && m_source->atEnd())
             finish(SearchOutcome::Completed);
         else
             pump();
@@ -695,7 +716,13 @@ void SearchRun::fileFront()
     ++m_filed;
     if (hs.verdict == VerdictKind::Free)
         ++m_hits;
-    emit hostFiled({hs.host, hs.verdict, hs.verdict == VerdictKind::TakenAddress ? hs.wwwAddress : QString()});
+    Verdict verdict;
+    verdict.host = hs.host;
+    verdict.displayHost = hs.display;
+    verdict.kind = hs.verdict;
+    if (hs.verdict == VerdictKind::TakenAddress)
+        verdict.address = hs.wwwAddress;
+    emit hostFiled(verdict);
 }
 
 void SearchRun::finish(SearchOutcome outcome)

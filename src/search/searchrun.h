@@ -1,11 +1,12 @@
 #pragma once
 
-#include "candidategenerator.h"
+#include "hostsource.h"
 #include "resolver.h"
 #include "searchrequest.h"
 #include "verdict.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -14,11 +15,13 @@
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <vector>
 
-// One search: expands the request's pattern into candidates, judges "www." + candidate + domain for every ticked
-// top-level domain and files every host name, strictly in check order (candidates in odometer order; for each, the
-// domains in list order), whatever order the answers arrive in.
+// One search: judges every host name its source gives ("www." + candidate + domain for every ticked top-level domain of
+// a request, or the names of a list) and files each, strictly in check order, whatever order the answers arrive in.
+// A name with letters beyond a-z is asked in its ASCII form (UTS #46, non-transitional) and filed as written; one that
+// cannot be converted, or holds a letter its domain's registry does not accept, is invalid.
 //
 // Questions: only those the verdict needs, one record type at a time. The www name's A question; its AAAA question
 // only when the name exists without an IPv4 address; the bare domain (candidate + domain) only when the www name
@@ -36,10 +39,11 @@
 // stop does, with SearchOutcome::ServerNotAnswering.
 //
 // Probes, asked before the first host name and counted like every question: a random name under ".com" and under
-// ".invalid" (which exist nowhere) and "www." + a random name under every ticked domain. An address for the first two
-// is one the resolver invents for names that do not exist; one for the others (unless it is such an invented one) is
-// the answer of a domain that answers every name. Names answered with those addresses get no verdict from DNS. No
-// host name is filed before every probe has answered; a probe without a usable answer finds nothing.
+// ".invalid" (which exist nowhere) and "www." + a random name under every domain (the ticked ones at once, any other
+// when its first host name comes). An address for the first two is one the resolver invents for names that do not
+// exist; one for the others (unless it is such an invented one) is the answer of a domain that answers every name.
+// Names answered with those addresses get no verdict from DNS. No host name is filed before the probes of the
+// invented answers and of its domain have answered; a probe without a usable answer finds nothing.
 //
 // Everything happens on the event loop: start() returns at once and nothing is filed before the event loop runs.
 // The run reports data, never text: the signals below carry what happened, and wording.h words it in German for the
@@ -78,6 +82,9 @@ public:
     // (1: strictly one at a time).
     SearchRun(const SearchRequest &request, Resolver *resolver, int maxJobs = kWindowMaxJobs,
               QObject *parent = nullptr);
+    // The host names of another source, which the run owns.
+    SearchRun(std::unique_ptr<HostSource> source, Resolver *resolver, int maxJobs = kWindowMaxJobs,
+              QObject *parent = nullptr);
     ~SearchRun() override;
 
     // At most this many questions per second (0: no cap). Before start().
@@ -95,11 +102,13 @@ public:
     // Free names filed so far.
     qint64 hitCount() const { return m_hits; }
     qint64 filedCount() const { return m_filed; }
-    // Host names the whole search checks (candidates times domains), known from construction on; saturates at the
-    // largest qint64 for patterns that no search could ever finish.
-    qint64 totalHosts() const { return m_total; }
+    // Host names the whole search checks (for a request: candidates times domains, known from construction on); -1
+    // while the source does not know; saturates at the largest qint64 for patterns no search could ever finish.
+    qint64 totalHosts() const { return m_source->total(); }
+    // Host names started so far.
+    qint64 startedCount() const { return m_started; }
     // The characters a "?" runs through (the progress bar's range); 0 for a pattern without "?".
-    int charSetSize() const { return m_questionPos.isEmpty() ? 0 : m_generator.charSetSize(); }
+    int charSetSize() const { return m_source->charSetSize(); }
     // Questions asked so far (probes and retries included), and the most in flight at once.
     qint64 questionCount() const { return m_questions; }
     // The current limit of questions in flight.
@@ -116,7 +125,7 @@ signals:
     void inventedAnswersFound();
     // Once per ticked domain that answers every name (in list order, as soon as the probes are in).
     void wildcardDomainFound(const QString &domain);
-    // As each candidate starts: the host names started before it, of the total.
+    // As each candidate starts: the host names started before it, of the total (-1 while unknown).
     void progressChanged(qint64 done, qint64 total);
     // The server fails for many names: the run has slowed down (true), or runs at full pace again (false).
     void slowedDown(bool slowed);
@@ -152,11 +161,12 @@ private:
     // One host name between its start and its filing.
     struct HostState
     {
-        QString host;        // "www." + candidate + domain
+        QString host;        // "www." + candidate + domain, as DNS is asked (the ASCII form)
+        QString display;     // the same as written
         QString wwwAddress;  // for Known::Address
         QString bareAddress; // for Known::Address
         qint64 retryAtMs = 0;
-        int tld = 0;
+        int domain = 0; // in m_domains
         Known www = Known::Unknown;
         Known bare = Known::Unknown;
         Step step = Step::None;
@@ -175,7 +185,7 @@ private:
     struct Probe
     {
         QString name;
-        int tld = -1; // the domain under test; -1: a name that exists nowhere
+        int domain = -1; // the domain under test (in m_domains); -1: a name that exists nowhere
         bool answered = false;
         bool inFlight = false;
         quint8 failures = 0;
@@ -184,7 +194,17 @@ private:
         LookupResult result;
     };
 
-    bool nextHost(QString *host, int *tld);
+    // A domain the search meets, with its probe and what that found.
+    struct Domain
+    {
+        QString name;
+        int probe = -1; // in m_probes, once the probes have started
+        bool evaluated = false;
+        QSet<QString> wildcardAddresses;
+    };
+
+    int domainIndex(const QString &name);
+    void addProbe(const QString &name, int domain);
     void fill();
     bool mayAsk();
     // Questions per second now (0: no pace), and taking one question's place in it.
@@ -200,7 +220,10 @@ private:
     bool isInvented(const QString &address) const { return m_inventedAddresses.contains(address); }
     bool isWildcard(const HostState &hs, const QString &address) const;
     void evaluateProbes();
-    bool probesPending() const { return m_probesStarted && m_probesAnswered < m_probes.size(); }
+    // Whether the verdicts of names under the domain can be known: the invented answers and its wildcard are.
+    bool domainReady(int domain) const;
+    // Whether the front of the window, known, may be filed.
+    bool frontReady() const;
     void noteOutcome(bool firstFailure, bool failed, bool timedOut, quint64 name, quint32 epoch, qint64 askedAtMs);
     void overloaded();
     void setSlowed(bool slowed);
@@ -213,7 +236,6 @@ private:
     void finish(SearchOutcome outcome);
     qint64 now() const { return m_clock.elapsed(); }
 
-    SearchRequest m_request;
     Resolver *m_resolver;
     int m_maxJobs;
     double m_rateCap = 0;
@@ -222,11 +244,8 @@ private:
     int m_tries = Resolver::kDefaultTries;
     State m_state = State::Idle;
 
-    CandidateGenerator m_generator;
-    QList<int> m_questionPos;
-    QString m_candidate;
-    int m_tldIndex = 0;
-    bool m_candidatesDone = false;
+    std::unique_ptr<HostSource> m_ownSource;
+    HostSource *m_source;
 
     // Host names started but not yet filed, in check order; front() is the next to file.
     std::deque<HostState> m_window;
@@ -240,7 +259,6 @@ private:
     qint64 m_hits = 0;
     qint64 m_filed = 0;
     qint64 m_started = 0;
-    qint64 m_total = 0;
     qint64 m_questions = 0;
     // Names settled so far whose domain exists, and those that are free: they choose the order.
     qint64 m_settledTaken = 0;
@@ -270,12 +288,15 @@ private:
     QSet<quint64> m_silentNames;
 
     std::vector<Probe> m_probes;
+    std::vector<Domain> m_domains;
+    QHash<QString, int> m_domainIndex;
     bool m_probesStarted = false;
-    std::size_t m_probesSent = 0;
     std::size_t m_probesAnswered = 0;
-    // Addresses the resolver gives for names that do not exist; per ticked domain, the address it gives every name.
+    // The probes started with the search (the invented answers' and the known domains'): evaluated together.
+    std::size_t m_firstProbes = 0;
+    bool m_inventedKnown = false;
+    // Addresses the resolver gives for names that do not exist.
     QSet<QString> m_inventedAddresses;
-    QList<QSet<QString>> m_wildcardAddresses;
 
     QElapsedTimer m_clock;
     QTimer m_wakeUp;

@@ -5,14 +5,16 @@ int Verdict::list() const
     return kind == VerdictKind::Free ? FreeList : TakenList;
 }
 
-QString verdictWord(VerdictKind kind)
+QString verdictWord(const Verdict &verdict)
 {
-    switch (kind) {
+    switch (verdict.kind) {
     case VerdictKind::Free:
-        return QStringLiteral("free");
+        return verdict.confirmation == Confirmation::NotConfirmable ? QStringLiteral("unconfirmed")
+                                                                    : QStringLiteral("free");
     case VerdictKind::TakenAddress:
     case VerdictKind::TakenNoAddress:
     case VerdictKind::Registered:
+    case VerdictKind::RegisteredNotInDns:
         return QStringLiteral("taken");
     case VerdictKind::Unanswered:
     case VerdictKind::WildcardDomain:

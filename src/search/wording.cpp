@@ -51,6 +51,8 @@ QString verdictNote(VerdictKind kind)
         return QStringLiteral("ungültig");
     case VerdictKind::Registered:
         return QStringLiteral("registriert");
+    case VerdictKind::RegisteredNotInDns:
+        return QStringLiteral("registriert, nicht im DNS");
     case VerdictKind::WildcardDomain:
         return QStringLiteral("keine Aussage: Platzhalter-Domain");
     case VerdictKind::Redirected:
@@ -61,10 +63,11 @@ QString verdictNote(VerdictKind kind)
 
 QString entryText(const Verdict &verdict)
 {
+    const QString &host = verdict.displayHost.isEmpty() ? verdict.host : verdict.displayHost;
     if (verdict.kind == VerdictKind::Free)
-        return verdict.host;
+        return host;
     const QString inBrackets = verdict.kind == VerdictKind::TakenAddress ? verdict.address : verdictNote(verdict.kind);
-    return verdict.host + QStringLiteral(" [") + inBrackets + QLatin1Char(']');
+    return host + QStringLiteral(" [") + inBrackets + QLatin1Char(']');
 }
 
 QString redirectionWarning()

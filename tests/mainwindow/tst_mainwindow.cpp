@@ -493,7 +493,13 @@ void TestMainWindow::patternFilter_data()
     QTest::newRow("slash") << int(Qt::Key_Slash) << none << "/"
                            << "ab" << forbidden("/");
     QTest::newRow("a-umlaut") << int(Qt::Key_Adiaeresis) << none << "ä"
-                              << "ab" << forbidden("ä");
+                              << "abä"
+                              << "";
+    QTest::newRow("capital a-umlaut") << int(Qt::Key_Adiaeresis) << int(Qt::ShiftModifier) << "Ä"
+                                      << "abÄ"
+                                      << "";
+    QTest::newRow("euro sign") << int(Qt::Key_unknown) << none << "€"
+                               << "ab" << forbidden("€");
     // Enter starts the search, which refuses the two-character pattern with its own message.
     QTest::newRow("enter starts the search") << int(Qt::Key_Return) << none << "\r"
                                              << "ab" << kTooShort;

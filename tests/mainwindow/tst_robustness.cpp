@@ -171,7 +171,7 @@ void TestRobustness::pastedPattern_data()
     QTest::newRow("NUL") << QStringLiteral("abc") + QChar(0) + QStringLiteral("def")
                          << QStringLiteral("abc") + QChar(0) + QStringLiteral("def") << forbidden(QString(QChar(0)))
                          << QStringList();
-    QTest::newRow("umlaut") << QStringLiteral("Müller") << QStringLiteral("Müller") << forbidden("ü") << QStringList();
+    QTest::newRow("Greek") << QStringLiteral("λόγος") << QStringLiteral("λόγος") << forbidden("λ") << QStringList();
     QTest::newRow("Cyrillic") << QStringLiteral("домен") << QStringLiteral("домен") << forbidden("д") << QStringList();
     QTest::newRow("emoji") << QStringLiteral("ab\U0001F600cd") << QStringLiteral("ab\U0001F600cd")
                            << forbidden("\U0001F600") << QStringList();

@@ -24,6 +24,12 @@ void TestSearchRequest::normalize_data()
                                 << "web";
     QTest::newRow("mixed with wildcard") << " A?C "
                                          << "a?c";
+    QTest::newRow("umlauts fold as names fold") << "MÜLLER"
+                                                << "müller";
+    QTest::newRow("capital sharp s becomes ss") << "GROẞE"
+                                                << "grosse";
+    QTest::newRow("sharp s stays") << "straße"
+                                   << "straße";
     QTest::newRow("inner space kept") << " a b "
                                       << "a b";
     QTest::newRow("tab is no space") << "\tab"
@@ -43,7 +49,7 @@ void TestSearchRequest::validate_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("tld");
-    QTest::addColumn<int>("classes"); // bit 0 letters, 1 digits, 2 hyphen
+    QTest::addColumn<int>("classes"); // bit 0 letters, 1 digits, 2 hyphen, 3 umlauts
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
 
@@ -66,8 +72,12 @@ void TestSearchRequest::validate_data()
                                  << "Das Zeichen ' ' ist in Domainnamen nicht erlaubt.";
     QTest::newRow("first of several") << "a_b/c" << true << 1 << int(ForbiddenCharacter)
                                       << "Das Zeichen '_' ist in Domainnamen nicht erlaubt.";
-    QTest::newRow("umlaut after lower-casing")
-        << "MÜLLER" << true << 1 << int(ForbiddenCharacter) << "Das Zeichen 'ü' ist in Domainnamen nicht erlaubt.";
+    QTest::newRow("umlauts are letters some registry accepts") << "müller" << true << 1 << int(Valid) << QString();
+    QTest::newRow("a letter no registry accepts") << "ab\u0434" << true << 1 << int(ForbiddenCharacter)
+                                                  << "Das Zeichen '\u0434' ist in Domainnamen nicht erlaubt.";
+    QTest::newRow("a sign beyond ASCII") << "ab€" << true << 1 << int(ForbiddenCharacter)
+                                         << "Das Zeichen '€' ist in Domainnamen nicht erlaubt.";
+    QTest::newRow("umlauts alone are a class") << "m?ller" << true << 8 << int(Valid) << QString();
     QTest::newRow("control character") << "ab\x16" << true << 1 << int(ForbiddenCharacter)
                                        << "Das Zeichen '\x16' ist in Domainnamen nicht erlaubt.";
     QTest::newRow("whole code point") << QString("ab") + QString::fromUcs4(U"\U0001F600") << true << 1
@@ -93,6 +103,7 @@ void TestSearchRequest::validate()
     request.useLetters = classes & 1;
     request.useDigits = classes & 2;
     request.useHyphen = classes & 4;
+    request.useUmlauts = classes & 8;
 
     const ValidationCode result = validateRequest(request);
     QCOMPARE(int(result), code);

@@ -305,7 +305,7 @@ void TestSearchRun::verdicts()
 
         const QString context = firstWww ? "www name first" : "bare domain first";
         QVERIFY2(recorder.entries == (QList<QPair<int, QString>>{{list, entry}}), qPrintable(context));
-        QCOMPARE(verdictWord(recorder.verdicts.first().kind), word);
+        QCOMPARE(verdictWord(recorder.verdicts.first()), word);
         QCOMPARE(recorder.verdicts.first().kind == VerdictKind::TakenAddress ? recorder.verdicts.first().address
                                                                              : QString(),
                  address);
@@ -410,7 +410,7 @@ void TestSearchRun::probes()
         QCOMPARE(recorder.entryTexts(), entries);
         QStringList filedWords;
         for (const Verdict &verdict : recorder.verdicts)
-            filedWords << verdictWord(verdict.kind);
+            filedWords << verdictWord(verdict);
         QCOMPARE(filedWords, words);
         QCOMPARE(recorder.warnings, warned ? QStringList{Expected::kRedirectionWarning} : QStringList{});
         QStringList notices;
