@@ -1,0 +1,168 @@
+// Where the registry's word joins the DNS verdict, and the confirmer that keeps the check order.
+#include "confirmation.h"
+#include "ownloopback.h"
+#include "rdaptestserver.h"
+#include "registryconfirmer.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+Q_DECLARE_METATYPE(VerdictKind)
+Q_DECLARE_METATYPE(Confirmation)
+
+namespace {
+
+Verdict dnsVerdict(const QString &host, VerdictKind kind, const QString &address = {})
+{
+    Verdict verdict;
+    verdict.host = verdict.displayHost = host;
+    verdict.kind = kind;
+    verdict.address = address;
+    return verdict;
+}
+
+RegistryAnswer answer(RegistryAnswer::Kind kind, RegistryAnswer::Reason reason = RegistryAnswer::NoReason,
+                      const QStringList &statuses = {})
+{
+    RegistryAnswer made;
+    made.kind = kind;
+    made.reason = reason;
+    made.statuses = statuses;
+    made.checkedAt = QDateTime(QDate(2026, 12, 13), QTime(10, 0), Qt::UTC);
+    return made;
+}
+
+} // namespace
+
+class TestConfirmation final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void whoIsAsked_data();
+    void whoIsAsked();
+    void join_data();
+    void join();
+    void confirmerKeepsCheckOrder();
+};
+
+void TestConfirmation::whoIsAsked_data()
+{
+    QTest::addColumn<VerdictKind>("kind");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("free") << VerdictKind::Free << true;
+    QTest::newRow("no answer") << VerdictKind::Unanswered << true;
+    QTest::newRow("wildcard domain") << VerdictKind::WildcardDomain << true;
+    QTest::newRow("invented answer") << VerdictKind::Redirected << true;
+    QTest::newRow("address") << VerdictKind::TakenAddress << false;
+    QTest::newRow("without address") << VerdictKind::TakenNoAddress << false;
+    QTest::newRow("registered without www") << VerdictKind::Registered << false;
+    QTest::newRow("invalid") << VerdictKind::Invalid << false;
+}
+
+void TestConfirmation::whoIsAsked()
+{
+    QFETCH(VerdictKind, kind);
+    QFETCH(bool, asked);
+    Verdict verdict = dnsVerdict("www.xn--mller-kva.de", kind);
+    QCOMPARE(needsConfirmation(verdict), asked);
+    QCOMPARE(registeredDomain(verdict), "xn--mller-kva.de");
+    // Asked once: a verdict with the registry's word is not asked again.
+    verdict.confirmation = Confirmation::NotConfirmable;
+    QVERIFY(!needsConfirmation(verdict));
+}
+
+void TestConfirmation::join_data()
+{
+    QTest::addColumn<VerdictKind>("dns");
+    QTest::addColumn<int>("registry"); // RegistryAnswer::Kind
+    QTest::addColumn<VerdictKind>("kind");
+    QTest::addColumn<Confirmation>("confirmation");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("detail");
+
+    const int registered = RegistryAnswer::Registered;
+    const int notRegistered = RegistryAnswer::NotRegistered;
+    const int unconfirmable = RegistryAnswer::NotConfirmable;
+    QTest::newRow("free, the registry does not know it")
+        << VerdictKind::Free << notRegistered << VerdictKind::Free << Confirmation::Free << "free" << "";
+    QTest::newRow("free, the registry knows it") << VerdictKind::Free << registered << VerdictKind::RegisteredNotInDns
+                                                 << Confirmation::Registered << "taken" << "client hold, pending delete";
+    QTest::newRow("free, no registry answer") << VerdictKind::Free << unconfirmable << VerdictKind::Free
+                                              << Confirmation::NotConfirmable << "unconfirmed"
+                                              << "Registry nicht erreichbar";
+    QTest::newRow("no DNS answer, the registry knows it") << VerdictKind::Unanswered << registered
+                                                          << VerdictKind::Registered << Confirmation::Registered
+                                                          << "taken" << "client hold, pending delete";
+    QTest::newRow("wildcard domain, the registry does not know it")
+        << VerdictKind::WildcardDomain << notRegistered << VerdictKind::Free << Confirmation::Free << "free" << "";
+    QTest::newRow("invented answer, no registry answer")
+        << VerdictKind::Redirected << unconfirmable << VerdictKind::Redirected << Confirmation::NotConfirmable
+        << "unanswered"
+        << "Registry nicht erreichbar";
+}
+
+void TestConfirmation::join()
+{
+    QFETCH(VerdictKind, dns);
+    QFETCH(int, registry);
+    const Verdict joined =
+        joinRegistryAnswer(dnsVerdict("www.kqab.de", dns),
+                           answer(RegistryAnswer::Kind(registry),
+                                  registry == RegistryAnswer::NotConfirmable ? RegistryAnswer::Unreachable
+                                                                              : RegistryAnswer::NoReason,
+                                  registry == RegistryAnswer::Registered
+                                      ? QStringList{"client hold", "pending delete"}
+                                      : QStringList{}));
+    QTEST(joined.kind, "kind");
+    QTEST(joined.confirmation, "confirmation");
+    QTEST(verdictWord(joined), "word");
+    QTEST(joined.registryDetail, "detail");
+    QCOMPARE(joined.host, "www.kqab.de");
+    QCOMPARE(joined.checkedAt.date(), QDate(2026, 12, 13));
+}
+
+void TestConfirmation::confirmerKeepsCheckOrder()
+{
+    // The first name's registry answers last; the taken name between needs no check. All come out in the order
+    // they went in.
+    RdapTestServer server{QHostAddress(QString::fromLatin1(kOwnLoopback))};
+    QVERIFY(server.isListening());
+    RdapTestServer::Answer slow = RdapTestServer::Answer::notFound();
+    slow.delayMs = 300;
+    server.script("/domain/kqaa.test", {slow});
+    server.script("/domain/kqcc.test", {RdapTestServer::Answer::domain("kqcc.test", {"client hold"})});
+    server.setFallback(RdapTestServer::Answer::notFound());
+
+    const QByteArray bootstrap = QStringLiteral(R"({"version":"1.0","publication":"2026-07-23T00:00:00Z",
+        "services":[[["test"],["%1"]]]})")
+                                     .arg(server.baseUrl().toString())
+                                     .toUtf8();
+    const std::optional<RdapBootstrap> parsed = RdapBootstrap::fromJson(bootstrap);
+    QVERIFY(parsed);
+    RegistryClient::Options options;
+    options.requestsPerSecond = 100;
+    RegistryClient client(options);
+    client.setBootstrap(*parsed);
+    RegistryConfirmer confirmer(&client);
+    QList<Verdict> out;
+    connect(&confirmer, &RegistryConfirmer::verdictReady, this, [&](const Verdict &verdict) { out << verdict; });
+    QSignalSpy drained(&confirmer, &RegistryConfirmer::drained);
+
+    confirmer.add(dnsVerdict("www.kqaa.test", VerdictKind::Free));
+    confirmer.add(dnsVerdict("www.kqbb.test", VerdictKind::TakenAddress, "192.0.2.1"));
+    confirmer.add(dnsVerdict("www.kqcc.test", VerdictKind::Free));
+    QVERIFY(out.isEmpty()); // never from inside add()
+    QVERIFY(drained.wait(5000));
+    QCOMPARE(out.size(), 3);
+    QCOMPARE(out.at(0).host, "www.kqaa.test");
+    QCOMPARE(out.at(0).confirmation, Confirmation::Free);
+    QCOMPARE(out.at(1).kind, VerdictKind::TakenAddress);
+    QCOMPARE(out.at(1).confirmation, Confirmation::None);
+    QCOMPARE(out.at(2).kind, VerdictKind::RegisteredNotInDns);
+    QCOMPARE(out.at(2).registryDetail, "client hold");
+    QCOMPARE(server.requests(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestConfirmation)
+#include "tst_confirmation.moc"
