@@ -27,6 +27,10 @@ QString verdictNote(VerdictKind kind);
 // complete host name, which holds no space.
 QString entryText(const Verdict &verdict);
 
+// The verdict an entry text stands for, as far as the text tells it (host as written, kind, address); the inverse of
+// entryText. A free-list entry is free; a taken-list entry without a known note or address is taken with an address.
+Verdict verdictFromEntry(int list, const QString &entry);
+
 // The warning about a resolver that invents answers for names that do not exist.
 QString redirectionWarning();
 // The notice about a top-level domain that answers every name.

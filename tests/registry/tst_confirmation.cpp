@@ -85,17 +85,20 @@ void TestConfirmation::join_data()
     const int notRegistered = RegistryAnswer::NotRegistered;
     const int unconfirmable = RegistryAnswer::NotConfirmable;
     QTest::newRow("free, the registry does not know it")
-        << VerdictKind::Free << notRegistered << VerdictKind::Free << Confirmation::Free << "free" << "";
-    QTest::newRow("free, the registry knows it") << VerdictKind::Free << registered << VerdictKind::RegisteredNotInDns
-                                                 << Confirmation::Registered << "taken" << "client hold, pending delete";
-    QTest::newRow("free, no registry answer") << VerdictKind::Free << unconfirmable << VerdictKind::Free
-                                              << Confirmation::NotConfirmable << "unconfirmed"
-                                              << "Registry nicht erreichbar";
-    QTest::newRow("no DNS answer, the registry knows it") << VerdictKind::Unanswered << registered
-                                                          << VerdictKind::Registered << Confirmation::Registered
-                                                          << "taken" << "client hold, pending delete";
+        << VerdictKind::Free << notRegistered << VerdictKind::Free << Confirmation::Free << "free"
+        << "";
+    QTest::newRow("free, the registry knows it")
+        << VerdictKind::Free << registered << VerdictKind::RegisteredNotInDns << Confirmation::Registered << "taken"
+        << "client hold, pending delete";
+    QTest::newRow("free, no registry answer")
+        << VerdictKind::Free << unconfirmable << VerdictKind::Free << Confirmation::NotConfirmable << "unconfirmed"
+        << "Registry nicht erreichbar";
+    QTest::newRow("no DNS answer, the registry knows it")
+        << VerdictKind::Unanswered << registered << VerdictKind::Registered << Confirmation::Registered << "taken"
+        << "client hold, pending delete";
     QTest::newRow("wildcard domain, the registry does not know it")
-        << VerdictKind::WildcardDomain << notRegistered << VerdictKind::Free << Confirmation::Free << "free" << "";
+        << VerdictKind::WildcardDomain << notRegistered << VerdictKind::Free << Confirmation::Free << "free"
+        << "";
     QTest::newRow("invented answer, no registry answer")
         << VerdictKind::Redirected << unconfirmable << VerdictKind::Redirected << Confirmation::NotConfirmable
         << "unanswered"
@@ -106,14 +109,11 @@ void TestConfirmation::join()
 {
     QFETCH(VerdictKind, dns);
     QFETCH(int, registry);
-    const Verdict joined =
-        joinRegistryAnswer(dnsVerdict("www.kqab.de", dns),
-                           answer(RegistryAnswer::Kind(registry),
-                                  registry == RegistryAnswer::NotConfirmable ? RegistryAnswer::Unreachable
-                                                                              : RegistryAnswer::NoReason,
-                                  registry == RegistryAnswer::Registered
-                                      ? QStringList{"client hold", "pending delete"}
-                                      : QStringList{}));
+    const Verdict joined = joinRegistryAnswer(
+        dnsVerdict("www.kqab.de", dns),
+        answer(RegistryAnswer::Kind(registry),
+               registry == RegistryAnswer::NotConfirmable ? RegistryAnswer::Unreachable : RegistryAnswer::NoReason,
+               registry == RegistryAnswer::Registered ? QStringList{"client hold", "pending delete"} : QStringList{}));
     QTEST(joined.kind, "kind");
     QTEST(joined.confirmation, "confirmation");
     QTEST(verdictWord(joined), "word");

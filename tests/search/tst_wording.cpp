@@ -1,0 +1,77 @@
+// The German texts of a search, and reading an entry back into its verdict.
+#include "wording.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(VerdictKind)
+
+class TestWording final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void entries_data();
+    void entries();
+    void counts();
+};
+
+void TestWording::entries_data()
+{
+    QTest::addColumn<VerdictKind>("kind");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("list");
+    QTest::addColumn<QString>("entry");
+
+    const auto row = [](const char *name, VerdictKind kind, const QString &address, int list, const QString &entry) {
+        QTest::newRow(name) << kind << address << list << entry;
+    };
+    row("free", VerdictKind::Free, {}, FreeList, "www.müller.de");
+    row("IPv4", VerdictKind::TakenAddress, "192.0.2.1", TakenList, "www.müller.de [192.0.2.1]");
+    row("IPv6", VerdictKind::TakenAddress, "2001:db8::1", TakenList, "www.müller.de [2001:db8::1]");
+    row("no address", VerdictKind::TakenNoAddress, {}, TakenList, "www.müller.de [ohne Adresse]");
+    row("no answer", VerdictKind::Unanswered, {}, TakenList, "www.müller.de [keine Antwort]");
+    row("invalid", VerdictKind::Invalid, {}, TakenList, "www.müller.de [ungültig]");
+    row("registered", VerdictKind::Registered, {}, TakenList, "www.müller.de [registriert]");
+    row("wildcard", VerdictKind::WildcardDomain, {}, TakenList, "www.müller.de [keine Aussage: Platzhalter-Domain]");
+    row("invented", VerdictKind::Redirected, {}, TakenList, "www.müller.de [keine Aussage: DNS-Umleitung]");
+    row("registered, not in DNS", VerdictKind::RegisteredNotInDns, {}, TakenList,
+        "www.müller.de [registriert, nicht im DNS]");
+}
+
+void TestWording::entries()
+{
+    // Shown as written; read back, the host comes in both forms.
+    QFETCH(VerdictKind, kind);
+    QFETCH(QString, address);
+    QFETCH(int, list);
+    QFETCH(QString, entry);
+    Verdict verdict;
+    verdict.host = "www.xn--mller-kva.de";
+    verdict.displayHost = "www.müller.de";
+    verdict.kind = kind;
+    verdict.address = address;
+    QCOMPARE(verdict.list(), list);
+    QCOMPARE(entryText(verdict), entry);
+
+    const Verdict read = verdictFromEntry(list, entry);
+    QCOMPARE(read.kind, kind);
+    QCOMPARE(read.address, address);
+    QCOMPARE(read.displayHost, "www.müller.de");
+    QCOMPARE(read.host, "www.xn--mller-kva.de");
+}
+
+void TestWording::counts()
+{
+    QCOMPARE(hitCountText(0), "Keine Treffer");
+    QCOMPARE(hitCountText(1), "1 Treffer");
+    QCOMPARE(hitCountText(12345), "12345 Treffer");
+    QCOMPARE(lookupStatusText("www.abc.de", 1), "www.abc.de wird geprüft (a) ...");
+    QCOMPARE(lookupStatusText("abc.de", 3), "abc.de wird geprüft (c) ...");
+    QCOMPARE(endText(SearchOutcome::Completed), "Fertig.");
+    QCOMPARE(endText(SearchOutcome::Stopped), "Abbruch durch Anwender.");
+    QCOMPARE(endText(SearchOutcome::ServerNotAnswering), "Der DNS-Server antwortet nicht. Die Suche wurde beendet.");
+    QCOMPARE(slowedDownText(), "DNS-Server ausgelastet – Suche verlangsamt ...");
+}
+
+QTEST_GUILESS_MAIN(TestWording)
+#include "tst_wording.moc"
