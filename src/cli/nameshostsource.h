@@ -36,7 +36,9 @@ public:
     bool next(HostCandidate *out) override;
     bool atEnd() const override;
     qint64 total() const override { return m_total; }
-    QStringList domains() const override { return m_defaults.tlds; }
+    // None known before: every domain, a default one too, gets its probe when its first host name comes, so that
+    // a list of full domains never waits for the probes of defaults it does not use.
+    QStringList domains() const override { return {}; }
 
     // Lines refused so far.
     qint64 refusedLines() const { return m_refused; }
