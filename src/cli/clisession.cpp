@@ -161,6 +161,7 @@ void CliSession::flushWaiting()
 
 void CliSession::emitRow(const Verdict &verdict)
 {
+    ++m_rowsDone;
     if (verdictWord(verdict) == QLatin1String("free"))
         ++m_hits;
     if (m_outIsTerminal)
@@ -194,7 +195,8 @@ void CliSession::printMessage(const QString &text)
 void CliSession::updateProgress()
 {
     const qint64 at = m_clock.elapsed();
-    const qint64 filed = m_run->filedCount();
+    // With the registry check, a name is done when its row is out: DNS is held not far ahead of it.
+    const qint64 filed = m_confirmer ? m_rowsDone : m_run->filedCount();
     if (m_paceSamples.empty() || at - m_paceSamples.back().first >= 1000)
         m_paceSamples.emplace_back(at, filed);
     while (m_paceSamples.size() > 1 && at - m_paceSamples.front().first > kPaceWindowMs)
@@ -208,7 +210,7 @@ void CliSession::updateProgress()
     counts.registryMade = m_registryMade;
     counts.registryDone = m_registryDone;
     const auto &[sinceMs, sinceFiled] = m_paceSamples.front();
-    if (at - sinceMs >= 1000 && !m_dnsFinished)
+    if (at - sinceMs >= 1000)
         counts.namesPerSecond = double(filed - sinceFiled) * 1000.0 / double(at - sinceMs);
     m_progress.show(progressText(counts, m_progress.width()));
 }

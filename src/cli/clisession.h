@@ -73,7 +73,7 @@ private:
     ProgressLine m_progress;
     QTimer m_progressTimer;
     QElapsedTimer m_clock;
-    // (ms, names filed) about once a second over the last ten seconds: the recent pace.
+    // (ms, names done) about once a second over the last ten seconds: the recent pace.
     std::deque<std::pair<qint64, qint64>> m_paceSamples;
 
     NamesHostSource *m_names = nullptr; // inside m_run's source
@@ -89,6 +89,7 @@ private:
     qint64 m_registryDone = 0;
 
     qint64 m_hits = 0;
+    qint64 m_rowsDone = 0; // rows handed to the writer, --only or not
     int m_status = ExitCompleted;
     bool m_dnsFinished = false;
     bool m_finished = false;
