@@ -226,7 +226,7 @@ QString cliUsage()
         "                     line is reported on standard error as \"Zeile N: ...\" and skipped\n"
         "  --letters --digits --hyphen --umlauts\n"
         "                     what a \"?\" may become: a-z, 0-9, \"-\" (default: letters only), and with\n"
-        "                     --umlauts also ä, ö, ü, ß\n"
+        "                     --umlauts also the German umlauts and sharp s\n"
         "  --jobs N           DNS questions in flight at most (default 256; the search starts at 16 and grows\n"
         "                     while the server copes; 1 = strictly one at a time)\n"
         "  --rate N           at most N DNS questions per second (default: no cap)\n"

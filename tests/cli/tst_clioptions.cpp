@@ -205,10 +205,12 @@ void TestCliOptions::refused()
 }
 
 // The manual page is made from --help: every option the parser takes, every verdict word and every exit status must
-// be there.
+// be there, in plain ASCII (help2man turns anything else into "?").
 void TestCliOptions::helpNamesEveryOption()
 {
     const QString help = cliUsage();
+    for (const QChar ch : help)
+        QVERIFY2(ch.unicode() < 0x80, qPrintable(QString(ch)));
     for (const char *option : {"--tld", "--names", "--letters", "--digits", "--hyphen", "--umlauts", "--jobs", "--rate",
                                "--server", "--confirm", "--format", "--only", "--quiet", "--help", "--version"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
