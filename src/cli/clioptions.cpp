@@ -1,6 +1,8 @@
 #include "clioptions.h"
 
 #include "caresresolver.h"
+#include "idnrepertoire.h"
+#include "nameentry.h"
 #include "wording.h"
 
 namespace {
@@ -9,6 +11,8 @@ constexpr int kMaxJobs = 4096;
 constexpr double kMaxRate = 1e6;
 
 const QString kDefaultTlds = QStringLiteral(".com,.de,.net,.org");
+const QString kUsageHint =
+    QStringLiteral("\nAufruf: domfalke-cli [Optionen] MUSTER|DOMAIN | --names DATEI (mehr mit --help)");
 
 bool takeValue(const QStringList &arguments, int *i, const QString &name, QString *value, QString *error)
 {
@@ -26,23 +30,39 @@ bool takeValue(const QStringList &arguments, int *i, const QString &name, QStrin
     return true;
 }
 
-bool parseTlds(const QString &list, QStringList *tlds, QString *error)
+} // namespace
+
+bool parseTldList(const QString &list, QStringList *tlds, QString *error)
 {
     tlds->clear();
+    const auto add = [tlds](const QString &tld) {
+        if (!tlds->contains(tld))
+            tlds->append(tld);
+    };
     for (const QString &raw : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString tld = raw.trimmed().toLower();
-        if (tld.isEmpty())
+        const QString text = raw.trimmed();
+        if (text.isEmpty())
             continue;
-        if (!tld.startsWith(QLatin1Char('.')) || tld.size() < 2) {
-            *error = QStringLiteral("--tld: '%1' ist keine Top-Level-Domain mit Punkt (zum Beispiel .de).").arg(raw);
+        if (text.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+            for (const QString &tld : repertoireDomains())
+                add(tld);
+            continue;
+        }
+        const QString tld = normalizeDomain(text);
+        if (tld.isEmpty()) {
+            *error = QStringLiteral("--tld: '%1' ist keine Top-Level-Domain (zum Beispiel de, .de oder all).").arg(raw);
             return false;
         }
-        tlds->append(tld);
+        add(tld);
     }
     return true;
 }
 
-} // namespace
+QStringList verdictWords()
+{
+    return {QStringLiteral("free"), QStringLiteral("taken"), QStringLiteral("invalid"), QStringLiteral("unanswered"),
+            QStringLiteral("unconfirmed")};
+}
 
 CliParseResult parseCliArguments(const QStringList &arguments, const QString &dnsServerVariable)
 {
@@ -51,7 +71,7 @@ CliParseResult parseCliArguments(const QStringList &arguments, const QString &dn
     const auto fail = [&result](const QString &message, bool usageHint) {
         result.error = message;
         if (usageHint)
-            result.error += QStringLiteral("\nAufruf: domfalke-cli [Optionen] MUSTER (mehr mit --help)");
+            result.error += kUsageHint;
         result.exitCode = ExitRefused;
         return result;
     };
@@ -87,6 +107,33 @@ CliParseResult parseCliArguments(const QStringList &arguments, const QString &dn
             options.request.useDigits = classGiven = true;
         } else if (arg == QLatin1String("--hyphen")) {
             options.request.useHyphen = classGiven = true;
+        } else if (arg == QLatin1String("--umlauts")) {
+            // Beside the others: "m?ller" with --umlauts alone runs through a-z and the umlauts.
+            options.request.useUmlauts = true;
+        } else if (arg == QLatin1String("--quiet")) {
+            options.quiet = true;
+        } else if (arg == QLatin1String("--confirm")) {
+            options.confirm = true;
+        } else if (name == QLatin1String("--names")) {
+            if (!takeValue(arguments, &i, name, &options.namesFile, &error))
+                return fail(error, true);
+            if (options.namesFile.isEmpty())
+                return fail(QStringLiteral("--names: leere Angabe (eine Datei, oder - für die Standardeingabe)."),
+                            true);
+        } else if (name == QLatin1String("--only")) {
+            QString value;
+            if (!takeValue(arguments, &i, name, &value, &error))
+                return fail(error, true);
+            options.only.clear();
+            for (const QString &raw : value.split(QLatin1Char(','))) {
+                const QString word = raw.trimmed().toLower();
+                if (!verdictWords().contains(word))
+                    return fail(QStringLiteral("--only: '%1' ist keines von %2.")
+                                    .arg(raw, verdictWords().join(QStringLiteral(", "))),
+                                true);
+                if (!options.only.contains(word))
+                    options.only << word;
+            }
         } else if (name == QLatin1String("--tld")) {
             if (!takeValue(arguments, &i, name, &tldList, &error))
                 return fail(error, true);
@@ -120,26 +167,38 @@ CliParseResult parseCliArguments(const QStringList &arguments, const QString &dn
                 options.format = CliOptions::Format::Text;
             else if (value == QLatin1String("csv"))
                 options.format = CliOptions::Format::Csv;
+            else if (value == QLatin1String("json"))
+                options.format = CliOptions::Format::Json;
+            else if (value == QLatin1String("ndjson"))
+                options.format = CliOptions::Format::Ndjson;
             else
-                return fail(QStringLiteral("--format: '%1' ist weder text noch csv.").arg(value), true);
+                return fail(QStringLiteral("--format: '%1' ist keines von text, csv, json, ndjson.").arg(value), true);
         } else {
             return fail(QStringLiteral("Unbekannte Option '%1'.").arg(arg), true);
         }
     }
     if (options.help || options.version)
         return result;
-    if (!patternGiven)
+    const bool namesGiven = !options.namesFile.isEmpty();
+    if (namesGiven && patternGiven)
+        return fail(QStringLiteral("Namensmuster '%1' und --names schließen sich aus.").arg(typedPattern), true);
+    if (!namesGiven && !patternGiven)
         return fail(QStringLiteral("Kein Namensmuster angegeben."), true);
     if (!classGiven)
         options.request.useLetters = true;
-    if (!parseTlds(tldList, &options.request.tlds, &error))
+    if (!parseTldList(tldList, &options.request.tlds, &error))
         return fail(error, true);
+    // A pattern meets this check among the window's others, in their order.
+    if (namesGiven && options.request.tlds.isEmpty())
+        return fail(refusalMessage(options.request, NoTldSelected), false);
 
-    // Checked exactly as the window checks it, with the window's messages.
-    options.request.pattern = normalizePattern(typedPattern);
-    const ValidationCode code = validateRequest(options.request);
-    if (code != Valid)
-        return fail(refusalMessage(options.request, code), false);
+    if (patternGiven) {
+        // Checked exactly as the window checks it, with the window's messages; a full domain as its own domain.
+        const NameEntry entry = parseNameEntry(typedPattern, options.request);
+        if (!entry.ok())
+            return fail(entry.error, false);
+        options.request = entry.request;
+    }
 
     const bool fromVariable = servers.isEmpty();
     const QString given = fromVariable ? dnsServerVariable : servers;
@@ -149,26 +208,47 @@ CliParseResult parseCliArguments(const QStringList &arguments, const QString &dn
         return fail(error, false);
     return result;
 }
+
 QString cliUsage()
 {
     return QStringLiteral(
-        "Usage: domfalke-cli [options] PATTERN\n"
-        "Checks \"www.\" + name + domain for every name the pattern stands for (each \"?\" is one character)\n"
-        "and prints one row per host name: host, verdict (free, taken, invalid, unanswered) and address.\n"
+        "Usage: domfalke-cli [options] PATTERN|DOMAIN\n"
+        "  or:  domfalke-cli [options] --names FILE|-\n"
+        "Checks \"www.\" + name + domain for every name a pattern stands for (each \"?\" is one character) under\n"
+        "every domain of --tld, or a full domain as it stands (\"kqab.de\", \"www.kqab.de\"), or every entry of a\n"
+        "names list, and prints one row per host name in check order: host, verdict and address.\n"
         "\n"
-        "  --tld LIST         comma-separated top-level domains with their dot, checked in the order given\n"
-        "                     (default .com,.de,.net,.org)\n"
-        "  --letters --digits --hyphen\n"
-        "                     what a \"?\" may become (default: letters only)\n"
+        "  --tld LIST         comma-separated top-level domains, with or without the dot, checked in the order\n"
+        "                     given; \"all\" for the 17 built-in ones (default .com,.de,.net,.org)\n"
+        "  --names FILE       the names of a file, one per line (\"-\": standard input), read as the search goes:\n"
+        "                     blank lines and lines starting with \"#\" are skipped; an entry without a dot is a name\n"
+        "                     or pattern under every --tld domain, one with a dot a full domain under its own; a bad\n"
+        "                     line is reported on standard error as \"Zeile N: ...\" and skipped\n"
+        "  --letters --digits --hyphen --umlauts\n"
+        "                     what a \"?\" may become: a-z, 0-9, \"-\" (default: letters only), and with\n"
+        "                     --umlauts also the German umlauts and sharp s\n"
         "  --jobs N           DNS questions in flight at most (default 256; the search starts at 16 and grows\n"
         "                     while the server copes; 1 = strictly one at a time)\n"
         "  --rate N           at most N DNS questions per second (default: no cap)\n"
         "  --server ADDR[:PORT][,...]\n"
         "                     DNS servers to ask instead of the system's (or DOMFALKE_DNS_SERVER)\n"
-        "  --format text|csv  text (default): host, verdict and address separated by tabs;\n"
-        "                     csv: header \"host,verdict,address\"\n"
+        "  --confirm          ask the domain's registry (RDAP) about every name DNS calls free or cannot settle,\n"
+        "                     before its row is printed: free (the registry does not know it), taken (it does),\n"
+        "                     unconfirmed (DNS said free, no registry answer), unanswered (neither could tell)\n"
+        "  --format text|csv|json|ndjson\n"
+        "                     text (default): the name as written, verdict, address and the German note, by tabs;\n"
+        "                     csv: header \"host,verdict,address\"; json: one array of objects; ndjson: one object\n"
+        "                     per line. The objects hold host (the ASCII form), verdict, address, note (where\n"
+        "                     there is one) and unicode (the name as written, for names with umlauts)\n"
+        "  --only LIST        print only rows of these verdicts (comma-separated): free, taken, invalid,\n"
+        "                     unanswered, unconfirmed\n"
+        "  --quiet            no progress line (shown on standard error only when that is a terminal)\n"
         "  --help, --version\n"
         "\n"
-        "Exit status: 0 search ran to its end, 1 DNS cannot be set up, 2 refused request or wrong options,\n"
-        "3 the DNS server does not answer, 130 interrupted (Ctrl-C).\n");
+        "Verdicts: free; taken; invalid (no valid domain name, never looked up); unanswered (no usable answer, or\n"
+        "the domain or the DNS server answers every name); unconfirmed (with --confirm only).\n"
+        "\n"
+        "Exit status: 0 the search ran to its end, 1 DNS cannot be set up, 2 refused request, wrong options or a\n"
+        "bad names line, 3 the DNS server does not answer, 130 interrupted (Ctrl-C; the rows filed until then are\n"
+        "printed).\n");
 }

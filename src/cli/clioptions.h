@@ -10,7 +10,7 @@ enum CliExitCode : int
 {
     ExitCompleted = 0,      // the search ran to its end
     ExitDnsSetupFailed = 1, // the resolver could not be set up
-    ExitRefused = 2,        // wrong options or a refused request
+    ExitRefused = 2,        // wrong options, a refused request or a refused names line
     ExitServerSilent = 3,   // the DNS server does not answer
     ExitInterrupted = 130,  // Ctrl-C
 };
@@ -21,17 +21,28 @@ struct CliOptions
     enum class Format
     {
         Text,
-        Csv
+        Csv,
+        Json,
+        Ndjson,
     };
 
-    // Normalised and checked exactly as the window checks its inputs.
+    // Normalised and checked exactly as the window checks its inputs. The pattern argument's request (a full domain
+    // as its argument: the name under that domain alone); with namesFile, the pattern is empty and the rest are the
+    // defaults of the list's entries.
     SearchRequest request;
+    // --names: a file, or "-" for standard input; empty: the pattern argument.
+    QString namesFile;
     // Questions in flight at most (the run starts lower and grows while the server copes), and per second (0: no cap).
     int jobs = 256;
     double rate = 0;
     // The DNS servers in c-ares' form, from --server or else DOMFALKE_DNS_SERVER; empty: the system's configuration.
     QString caresServers;
     Format format = Format::Text;
+    // --only: the verdict words to print (see verdictWord); empty: all.
+    QStringList only;
+    bool quiet = false;
+    // --confirm: ask the registry about every name DNS called free or could not settle.
+    bool confirm = false;
     bool help = false;
     bool version = false;
 };
@@ -51,3 +62,10 @@ struct CliParseResult
 CliParseResult parseCliArguments(const QStringList &arguments, const QString &dnsServerVariable = {});
 
 QString cliUsage();
+
+// --tld's list: domains with or without their dot, "all" for the built-in ones; lower-case, with the dot, each once,
+// in the order given. False and the message for a domain that is none.
+bool parseTldList(const QString &list, QStringList *tlds, QString *error);
+
+// The verdict words --only takes, in the order --help gives them.
+QStringList verdictWords();

@@ -1,10 +1,8 @@
 // domfalke-cli: the search without a window, for scripts, servers and benchmarks.
 #include "caresresolver.h"
 #include "clioptions.h"
+#include "clisession.h"
 #include "product.h"
-#include "rowwriter.h"
-#include "searchrun.h"
-#include "wording.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -70,50 +68,26 @@ int main(int argc, char *argv[])
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
 
-    SearchRun run(options.request, resolver.get(), options.jobs);
-    run.setRateLimit(options.rate);
-    RowWriter writer(options.format, stdout, ::isatty(STDERR_FILENO) ? stderr : nullptr);
-    QObject::connect(&run, &SearchRun::hostFiled, &app, [&](const Verdict &verdict) {
-        writer.writeRow(verdict);
-        writer.setCounts(run.filedCount(), run.hitCount());
-    });
-    QObject::connect(&run, &SearchRun::lookupStarted, &app, [&writer](const QString &name, int attempt) {
-        writer.showStatus(lookupStatusText(name, attempt));
-    });
-    QObject::connect(&run, &SearchRun::wildcardDomainFound, &app,
-                     [&writer](const QString &domain) { writer.showStatus(wildcardNotice(domain)); });
-    QObject::connect(&run, &SearchRun::inventedAnswersFound, &app, [&writer] {
-        writer.clearProgress();
-        printError(redirectionWarning());
-    });
-    QObject::connect(&run, &SearchRun::finished, &app, [&writer](SearchOutcome outcome) {
-        writer.clearProgress();
-        switch (outcome) {
-        case SearchOutcome::Completed:
-            QCoreApplication::exit(ExitCompleted);
-            break;
-        case SearchOutcome::Stopped:
-            QCoreApplication::exit(ExitInterrupted);
-            break;
-        case SearchOutcome::ServerNotAnswering:
-            printError(endText(outcome));
-            QCoreApplication::exit(ExitServerSilent);
-            break;
-        }
-    });
+    CliSession session(options, resolver.get(), stdout, stderr, ::isatty(STDERR_FILENO) != 0,
+                       ::isatty(STDOUT_FILENO) != 0);
+    if (!session.prepare(&error)) {
+        printError(error);
+        return ExitRefused;
+    }
+    QObject::connect(
+        &session, &CliSession::done, &app, [](int status) { QCoreApplication::exit(status); }, Qt::QueuedConnection);
 
     QSocketNotifier interrupt(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&interrupt, &QSocketNotifier::activated, &app, [&run, &interrupt] {
+    QObject::connect(&interrupt, &QSocketNotifier::activated, &app, [&session, &interrupt] {
         char byte;
         [[maybe_unused]] const ssize_t got = ::read(g_signalPipe[0], &byte, 1);
         interrupt.setEnabled(false);
         // A second Ctrl-C ends the program the ordinary way.
         std::signal(SIGINT, SIG_DFL);
-        run.requestStop();
+        session.interrupt();
     });
 
-    writer.writeHeader();
-    run.start();
+    session.start();
     const int status = QCoreApplication::exec();
     std::fflush(stdout);
     return status;

@@ -1,67 +1,151 @@
 #include "rowwriter.h"
 
-RowWriter::RowWriter(CliOptions::Format format, FILE *out, FILE *progress)
-    : m_format(format), m_out(out), m_progress(progress)
+#include "wording.h"
+
+namespace {
+
+// A csv field, quoted only when it must be (RFC 4180). Host names and addresses never need it; an invalid name as
+// written might.
+QByteArray csvField(const QString &text)
+{
+    QByteArray field = text.toUtf8();
+    if (!field.contains(',') && !field.contains('"') && !field.contains('\n') && !field.contains('\r'))
+        return field;
+    return '"' + field.replace("\"", "\"\"") + '"';
+}
+
+QString shownAddress(const Verdict &verdict)
+{
+    return verdict.kind == VerdictKind::TakenAddress ? verdict.address : QString();
+}
+
+const QString &writtenHost(const Verdict &verdict)
+{
+    return verdict.displayHost.isEmpty() ? verdict.host : verdict.displayHost;
+}
+
+} // namespace
+
+RowWriter::RowWriter(CliOptions::Format format, const QStringList &only, FILE *out)
+    : m_format(format), m_only(only.cbegin(), only.cend()), m_out(out)
 {
 }
 
-void RowWriter::writeHeader()
+void RowWriter::begin()
 {
-    if (m_format == CliOptions::Format::Csv) {
-        std::fputs("host,verdict,address\n", m_out);
-        std::fflush(m_out);
-    }
+    if (m_begun)
+        return;
+    m_begun = true;
+    if (m_format == CliOptions::Format::Csv)
+        put("host,verdict,address\n");
+    else if (m_format == CliOptions::Format::Json)
+        put("[");
 }
 
-void RowWriter::writeRow(const Verdict &verdict)
+bool RowWriter::write(const Verdict &verdict)
 {
-    clearProgress();
-    const QByteArray line = row(m_format, verdict).toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, std::size_t(line.size()), m_out);
-    // Rows are written as they are filed, so that a script reading them sees each one at once.
+    if (m_ended || (!m_only.isEmpty() && !m_only.contains(verdictWord(verdict))))
+        return false;
+    begin();
+    QByteArray line;
+    if (m_format == CliOptions::Format::Json)
+        line = m_firstRow ? "\n" : ",\n";
+    m_firstRow = false;
+    line += row(m_format, verdict);
+    if (m_format != CliOptions::Format::Json)
+        line += '\n';
+    put(line);
+    return true;
+}
+
+void RowWriter::end()
+{
+    if (m_ended)
+        return;
+    begin();
+    m_ended = true;
+    if (m_format == CliOptions::Format::Json)
+        put("\n]\n");
+}
+
+void RowWriter::put(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), m_out);
     std::fflush(m_out);
 }
 
-void RowWriter::setCounts(qint64 filed, qint64 hits)
+QByteArray RowWriter::row(CliOptions::Format format, const Verdict &verdict)
 {
-    m_filed = filed;
-    m_hits = hits;
+    const QString note = verdictNote(verdict.kind);
+    switch (format) {
+    case CliOptions::Format::Text: {
+        QByteArray line = writtenHost(verdict).toUtf8() + '\t' + verdictWord(verdict).toUtf8() + '\t' +
+                          shownAddress(verdict).toUtf8();
+        if (!note.isEmpty())
+            line += '\t' + note.toUtf8();
+        return line;
+    }
+    case CliOptions::Format::Csv:
+        return csvField(verdict.host) + ',' + verdictWord(verdict).toUtf8() + ',' + csvField(shownAddress(verdict));
+    case CliOptions::Format::Json:
+    case CliOptions::Format::Ndjson:
+        break;
+    }
+    QByteArray object = "{\"host\":" + jsonString(verdict.host) + ",\"verdict\":" + jsonString(verdictWord(verdict)) +
+                        ",\"address\":" + jsonString(shownAddress(verdict));
+    if (!note.isEmpty())
+        object += ",\"note\":" + jsonString(note);
+    if (!verdict.displayHost.isEmpty() && verdict.isInternationalised())
+        object += ",\"unicode\":" + jsonString(verdict.displayHost);
+    return object + '}';
 }
 
-void RowWriter::showStatus(const QString &status)
+QByteArray RowWriter::jsonString(QStringView text)
 {
-    if (!m_progress)
-        return;
-    if (m_sinceDraw.isValid() && m_sinceDraw.elapsed() < 100 && m_progressShown)
-        return;
-    m_sinceDraw.start();
-    drawProgress(status);
-}
-
-void RowWriter::clearProgress()
-{
-    if (!m_progress || !m_progressShown)
-        return;
-    std::fputs("\r\033[K", m_progress);
-    std::fflush(m_progress);
-    m_progressShown = false;
-}
-
-QString RowWriter::row(CliOptions::Format format, const Verdict &verdict)
-{
-    const bool csv = format == CliOptions::Format::Csv;
-    const QChar separator = csv ? QLatin1Char(',') : QLatin1Char('\t');
-    // Host names and addresses never hold a comma, a quote or a tab, so no quoting is needed. Text shows the name as
-    // written, csv the ASCII form that was looked up.
-    const QString address = verdict.kind == VerdictKind::TakenAddress ? verdict.address : QString();
-    const QString &host = csv || verdict.displayHost.isEmpty() ? verdict.host : verdict.displayHost;
-    return host + separator + verdictWord(verdict) + separator + address;
-}
-
-void RowWriter::drawProgress(const QString &status)
-{
-    const QString line = QStringLiteral("\r%1 geprüft, %2 Treffer | %3\033[K").arg(m_filed).arg(m_hits).arg(status);
-    std::fputs(line.toUtf8().constData(), m_progress);
-    std::fflush(m_progress);
-    m_progressShown = true;
+    static constexpr char kHex[] = "0123456789abcdef";
+    QString clean;
+    clean.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            clean += ch;
+            clean += text.at(++i);
+        } else {
+            clean += ch.isSurrogate() ? QChar(QChar::ReplacementCharacter) : ch;
+        }
+    }
+    const QByteArray utf8 = clean.toUtf8();
+    QByteArray literal;
+    literal.reserve(utf8.size() + 2);
+    literal += '"';
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (byte) {
+        case '"':
+            literal += "\\\"";
+            break;
+        case '\\':
+            literal += "\\\\";
+            break;
+        case '\n':
+            literal += "\\n";
+            break;
+        case '\r':
+            literal += "\\r";
+            break;
+        case '\t':
+            literal += "\\t";
+            break;
+        default:
+            if (byte < 0x20 || byte == 0x7f) {
+                literal += "\\u00";
+                literal += kHex[byte >> 4];
+                literal += kHex[byte & 0xf];
+            } else {
+                literal += c;
+            }
+        }
+    }
+    literal += '"';
+    return literal;
 }

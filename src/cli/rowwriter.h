@@ -3,40 +3,47 @@
 #include "clioptions.h"
 #include "verdict.h"
 
-#include <QElapsedTimer>
+#include <QByteArray>
+#include <QSet>
 #include <QString>
+#include <QStringView>
 
 #include <cstdio>
 
-// Writes the filed host names as rows to the output, each as soon as it arrives, and keeps an optional progress
-// line on the terminal up to date.
+// Writes the filed host names as rows to the output, each as soon as it arrives (flushed, so that a script reading
+// them sees each at once), in the chosen format:
+// - text: the name as written, the verdict word, the address, and the German note where there is one, by tabs;
+// - csv: the header "host,verdict,address", then the ASCII form, the verdict word and the address;
+// - json: one array of objects, closed by end(); ndjson: one object per line. The keys: "host" (the ASCII form),
+//   "verdict", "address" (empty when none), "note" (where there is one), "unicode" (the name as written, for
+//   internationalised names only).
 class RowWriter final
 {
     Q_DISABLE_COPY_MOVE(RowWriter)
 
 public:
-    RowWriter(CliOptions::Format format, FILE *out, FILE *progress);
+    // only: the verdict words to write (CliOptions::only); empty: all.
+    RowWriter(CliOptions::Format format, const QStringList &only, FILE *out);
 
-    void writeHeader();
-    void writeRow(const Verdict &verdict);
-    // The host names filed so far and the free ones among them, for the progress line.
-    void setCounts(qint64 filed, qint64 hits);
-    // The run's current activity; shown (at most ten times a second) on the progress line, if there is one.
-    void showStatus(const QString &status);
-    // Removes the progress line.
-    void clearProgress();
+    // The csv header, the json array's opening.
+    void begin();
+    // Writes the row unless the verdict word is left out; true when written.
+    bool write(const Verdict &verdict);
+    // Closes the json array. Once; nothing is written after it.
+    void end();
 
-    // One row without its line end: host, verdict word and address, by tabs or commas.
-    static QString row(CliOptions::Format format, const Verdict &verdict);
+    // One row without its line end (json: the object alone).
+    static QByteArray row(CliOptions::Format format, const Verdict &verdict);
+    // A JSON string literal, quotes included, valid UTF-8 whatever the text holds (a lone surrogate becomes U+FFFD).
+    static QByteArray jsonString(QStringView text);
 
 private:
-    void drawProgress(const QString &status);
+    void put(const QByteArray &bytes);
 
     CliOptions::Format m_format;
+    QSet<QString> m_only;
     FILE *m_out;
-    FILE *m_progress;
-    bool m_progressShown = false;
-    qint64 m_filed = 0;
-    qint64 m_hits = 0;
-    QElapsedTimer m_sinceDraw;
+    bool m_begun = false;
+    bool m_ended = false;
+    bool m_firstRow = true;
 };

@@ -16,4 +16,5 @@ struct CliResult
 QProcessEnvironment cleanCliEnvironment();
 
 // Runs domfalke-cli (DOMFALKE_CLI) to its end on a live event loop, so that the test's own servers answer meanwhile.
-CliResult runCli(const QStringList &args, const QProcessEnvironment &env);
+// input is its standard input, which then ends.
+CliResult runCli(const QStringList &args, const QProcessEnvironment &env, const QByteArray &input = {});

@@ -3,8 +3,14 @@
 #include "dnsresponder.h"
 #include "lyingdnsproxy.h"
 #include "ownloopback.h"
+#include "rdaptestserver.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -22,10 +28,16 @@ const QStringList kRecords{
     // A domain that answers every name, and one name in it with its own address.
     "--address=/xy/198.51.100.77",
     "--address=/www.own.xy/198.51.100.5",
+    // Names lists, full domains and names with umlauts (as DNS knows them: in their ASCII form).
+    "--host-record=www.kqab.net,192.0.2.30",
+    "--host-record=www.kqcd.de,192.0.2.31",
+    "--host-record=www.xn--mller-kva.de,203.0.113.40",
+    "--host-record=www.xn--strae-oqa.de,203.0.113.41",
 };
 // Unknown names under these are NXDOMAIN; ".example" stays refused (no upstream). ".com" and ".invalid" answer the
 // search's probes.
-const QStringList kLocalZones{"--local=/test/", "--local=/xy/", "--local=/com/", "--local=/invalid/"};
+const QStringList kLocalZones{"--local=/test/", "--local=/xy/", "--local=/com/", "--local=/invalid/",
+                              "--local=/net/",  "--local=/de/", "--local=/uk/"};
 const QString kRedirectionWarning = QStringLiteral("Ihr DNS-Server beantwortet auch Namen, die es nicht gibt "
                                                    "(DNS-Umleitung). Namen, die dorthin zeigen, werden nicht als "
                                                    "belegt gewertet.\n");
@@ -46,6 +58,16 @@ private slots:
     void unanswered();
     void refusals_data();
     void refusals();
+    void namesAndDomains_data();
+    void namesAndDomains();
+    void jsonArray();
+    void umlauts_data();
+    void umlauts();
+    void umlautsWithoutQuestion();
+    void umlautClass();
+    void confirm();
+    void confirmInterrupted();
+    void interrupt_data();
     void interrupt();
 
 private:
@@ -180,15 +202,22 @@ void TestCli::refusals_data()
     QTest::newRow("no top-level domain")
         << QStringList{"--tld", "", "abc"}
         << "Bitte wählen Sie zumindest eine Top-Level-Domain (zum Beispiel '.DE') aus.\n";
-    QTest::newRow("forbidden character") << QStringList{"ab.cd"}
-                                         << "Das Zeichen '.' ist in Domainnamen nicht erlaubt.\n";
+    QTest::newRow("forbidden character") << QStringList{"ab_cd"}
+                                         << "Das Zeichen '_' ist in Domainnamen nicht erlaubt.\n";
+    QTest::newRow("full domain, name too short")
+        << QStringList{"www.ab.de"} << "Bitte geben Sie mindestens 3 Zeichen für den Namen bzw. das Namensmuster an.\n";
+    QTest::newRow("pattern and names list")
+        << QStringList{"--names", "-", "abc"} << "Namensmuster 'abc' und --names schließen sich aus.";
+    QTest::newRow("names list missing") << QStringList{"--names", "/nonexistent/names"}
+                                        << "--names: '/nonexistent/names' kann nicht gelesen werden: Datei nicht "
+                                           "gefunden.\n";
     QTest::newRow("no pattern") << QStringList{"--digits"} << "Kein Namensmuster angegeben.";
     QTest::newRow("two patterns") << QStringList{"abc", "def"} << "Nur ein Namensmuster erlaubt";
     QTest::newRow("unknown option") << QStringList{"--fast", "abc"} << "Unbekannte Option '--fast'.";
     QTest::newRow("jobs zero") << QStringList{"--jobs", "0", "abc"} << "--jobs: '0'";
     QTest::newRow("jobs missing") << QStringList{"abc", "--jobs"} << "Option --jobs braucht einen Wert.";
     QTest::newRow("format") << QStringList{"--format=xml", "abc"} << "--format: 'xml'";
-    QTest::newRow("domain without dot") << QStringList{"--tld", "de", "abc"} << "--tld: 'de'";
+    QTest::newRow("not a domain") << QStringList{"--tld", "d_e", "abc"} << "--tld: 'd_e'";
     QTest::newRow("server") << QStringList{"--server", "dns.example", "abc"}
                             << "Ungültige DNS-Server-Angabe 'dns.example'";
 }
@@ -203,13 +232,211 @@ void TestCli::refusals()
     QCOMPARE(result.out, QString());
 }
 
+void TestCli::namesAndDomains_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input"); // standard input
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("names from standard input, ndjson")
+        << QStringList{"--names", "-", "--tld", "com,net", "--format", "ndjson"} << QByteArray("kqab\n# c\n\nkqcd.de\n")
+        << "{\"host\":\"www.kqab.com\",\"verdict\":\"free\",\"address\":\"\"}\n"
+           "{\"host\":\"www.kqab.net\",\"verdict\":\"taken\",\"address\":\"192.0.2.30\"}\n"
+           "{\"host\":\"www.kqcd.de\",\"verdict\":\"taken\",\"address\":\"192.0.2.31\"}\n"
+        << QString() << 0;
+    QTest::newRow("bad lines: reported with their numbers, the rest checked, exit status 2")
+        << QStringList{"--names", "-", "--tld", "net", "--format", "csv"} << QByteArray("ab\nKQAB\nkq_b\nwww.KQCD.de.")
+        << "host,verdict,address\nwww.kqab.net,taken,192.0.2.30\nwww.kqcd.de,taken,192.0.2.31\n"
+        << "Zeile 1: Bitte geben Sie mindestens 3 Zeichen für den Namen bzw. das Namensmuster an.\n"
+           "Zeile 3: Das Zeichen '_' ist in Domainnamen nicht erlaubt.\n"
+        << 2;
+    QTest::newRow("nothing but bad lines") << QStringList{"--names", "-"} << QByteArray("ab\n") << QString()
+                                           << "Zeile 1: Bitte geben Sie mindestens 3 Zeichen für den Namen bzw. das "
+                                              "Namensmuster an.\n"
+                                           << 2;
+    QTest::newRow("a full domain as the argument, whatever --tld says")
+        << QStringList{"--tld", "com", "www.KQCD.de"} << QByteArray() << "www.kqcd.de\ttaken\t192.0.2.31\n"
+        << QString() << 0;
+    QTest::newRow("--only") << QStringList{"--tld", "com,net", "--only", "taken", "kqab"} << QByteArray()
+                            << "www.kqab.net\ttaken\t192.0.2.30\n"
+                            << QString() << 0;
+}
+
+void TestCli::namesAndDomains()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    const CliResult result = runCli(args + QStringList{"--server", m_dns.server()}, cleanCliEnvironment(), input);
+    QTEST(result.out, "out");
+    QTEST(result.err, "err");
+    QTEST(result.exitCode, "exitCode");
+}
+
+void TestCli::jsonArray()
+{
+    const CliResult result =
+        runCli({"--tld", "de", "--format", "json", "--server", m_dns.server(), "kq??"}, cleanCliEnvironment());
+    QCOMPARE(result.exitCode, 0);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(result.out.toUtf8(), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonArray rows = document.array();
+    QCOMPARE(rows.size(), 676);
+    QCOMPARE(rows.first().toObject(), QJsonObject({{"host", "www.kqaa.de"}, {"verdict", "free"}, {"address", ""}}));
+    QCOMPARE(rows.at(2 + 3 * 26).toObject(),
+             QJsonObject({{"host", "www.kqcd.de"}, {"verdict", "taken"}, {"address", "192.0.2.31"}}));
+    QCOMPARE(rows.last().toObject().value("host"), "www.kqzz.de");
+}
+
+void TestCli::umlauts_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("out");
+
+    QTest::newRow("text shows the name as written")
+        << QStringList{"--tld", "de", "MÜLLER"} << "www.müller.de\ttaken\t203.0.113.40\n";
+    QTest::newRow("csv: the ASCII form") << QStringList{"--tld", "de", "--format", "csv", "straße"}
+                                         << "host,verdict,address\nwww.xn--strae-oqa.de,taken,203.0.113.41\n";
+    QTest::newRow("ndjson: the ASCII form and the name as written")
+        << QStringList{"--tld", "de,co.uk", "--format", "ndjson", "müller"}
+        << "{\"host\":\"www.xn--mller-kva.de\",\"verdict\":\"taken\",\"address\":\"203.0.113.40\","
+           "\"unicode\":\"www.müller.de\"}\n"
+           "{\"host\":\"www.xn--mller-kva.co.uk\",\"verdict\":\"invalid\",\"address\":\"\",\"note\":\"ungültig\","
+           "\"unicode\":\"www.müller.co.uk\"}\n";
+    QTest::newRow("a full domain with umlauts") << QStringList{"straße.de"} << "www.straße.de\ttaken\t203.0.113.41\n";
+}
+
+void TestCli::umlauts()
+{
+    QFETCH(QStringList, args);
+    const CliResult result = runCli(args + QStringList{"--server", m_dns.server()}, cleanCliEnvironment());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QString());
+    QTEST(result.out, "out");
+}
+
+// A name whose letters its domain's registry does not accept is invalid before anything is asked: not even the
+// probes go out.
+void TestCli::umlautsWithoutQuestion()
+{
+    DnsResponder counting{kOwnLoopback, DnsResponder::Behaviour::NoSuchName};
+    QVERIFY(counting.isListening());
+    const CliResult result = runCli({"--tld", "co.uk", "--server", counting.server(), "müller"}, cleanCliEnvironment());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, "www.müller.co.uk\tinvalid\t\tungültig\n");
+    QCOMPARE(counting.queries(), 0);
+}
+
+void TestCli::umlautClass()
+{
+    const CliResult result = runCli(
+        {"--tld", "de", "--umlauts", "--format", "csv", "--server", m_dns.server(), "m?ller"}, cleanCliEnvironment());
+    QCOMPARE(result.exitCode, 0);
+    const QStringList rows = result.out.split('\n', Qt::SkipEmptyParts).mid(1);
+    QCOMPARE(rows.size(), 30);
+    QCOMPARE(rows.first(), "www.maller.de,free,");
+    QCOMPARE(rows.filter(",taken,"), QStringList{"www.xn--mller-kva.de,taken,203.0.113.40"});
+    QCOMPARE(rows.last(), "www.xn--mller-lqa.de,free,"); // mßller
+}
+
+namespace {
+
+// The registry check's environment: the bootstrap names only the server for ".test" (nothing reaches the Internet).
+QProcessEnvironment confirmEnvironment(const QTemporaryDir &folder, const RdapTestServer &registry)
+{
+    const QString file = folder.filePath("rdap-dns.json");
+    QFile bootstrap(file);
+    if (bootstrap.open(QIODevice::WriteOnly))
+        bootstrap.write(
+            QJsonDocument(QJsonObject{{"services", QJsonArray{QJsonArray{QJsonArray{"test"},
+                                                                         QJsonArray{registry.baseUrl().toString()}}}}})
+                .toJson());
+    QProcessEnvironment env = cleanCliEnvironment();
+    env.insert("DOMFALKE_RDAP_BOOTSTRAP", file);
+    env.insert("XDG_CACHE_HOME", folder.filePath("cache"));
+    return env;
+}
+
+} // namespace
+
+void TestCli::confirm()
+{
+    RdapTestServer registry{QHostAddress(QString(kOwnLoopback))};
+    QVERIFY(registry.isListening());
+    registry.script("/domain/kqheld.test", {RdapTestServer::Answer::domain("kqheld.test", {"client hold"})});
+    registry.script("/domain/kqfail.test", {RdapTestServer::Answer::withStatus(500)});
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+
+    // Check order: free and unknown to the registry; free in DNS but registered; taken in DNS (never asked); free,
+    // but the registry fails; a wildcard domain without a registry service; registered without "www" (never asked).
+    const CliResult result = runCli({"--names", "-", "--confirm", "--format", "ndjson", "--server", m_dns.server()},
+                                    confirmEnvironment(folder, registry),
+                                    "kqfree.test\nkqheld.test\nab0.test\nkqfail.test\nkqab.xy\nabc.test\n");
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(
+        result.out.split('\n'),
+        QStringList(
+            {R"({"host":"www.kqfree.test","verdict":"free","address":""})",
+             R"({"host":"www.kqheld.test","verdict":"taken","address":"","note":"registriert, nicht im DNS"})",
+             R"({"host":"www.ab0.test","verdict":"taken","address":"192.0.2.1"})",
+             R"({"host":"www.kqfail.test","verdict":"unconfirmed","address":""})",
+             R"({"host":"www.kqab.xy","verdict":"unanswered","address":"","note":"keine Aussage: Platzhalter-Domain"})",
+             R"({"host":"www.abc.test","verdict":"taken","address":"","note":"registriert"})", ""}));
+    QCOMPARE(registry.requests("/domain/kqfree.test"), 1);
+    QCOMPARE(registry.requests("/domain/kqheld.test"), 1);
+    QCOMPARE(registry.requests("/domain/kqfail.test"), 2); // one retry after a 5xx
+    QCOMPARE(registry.requests(), 4);
+}
+
+// Ctrl-C while a registry is still silent: the program ends at once, and every row filed until then is printed, the
+// one still waiting as unconfirmed.
+void TestCli::confirmInterrupted()
+{
+    RdapTestServer registry{QHostAddress(QString(kOwnLoopback))};
+    QVERIFY(registry.isListening());
+    RdapTestServer::Answer silent;
+    silent.silent = true;
+    registry.script("/domain/kqslow.test", {silent});
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+
+    QProcess process;
+    process.setProcessEnvironment(confirmEnvironment(folder, registry));
+    process.start(DOMFALKE_CLI, {"--names", "-", "--confirm", "--server", m_dns.server()});
+    QVERIFY(process.waitForStarted(5000));
+    process.write("kqfree.test\nkqslow.test\nab0.test\n");
+    process.closeWriteChannel();
+    QTRY_COMPARE(registry.requests("/domain/kqslow.test"), 1);
+    QTRY_VERIFY(process.bytesAvailable() > 0);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QSignalSpy finished(&process, &QProcess::finished);
+    QVERIFY(finished.wait(2000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
+             "www.kqfree.test\tfree\t\nwww.kqslow.test\tunconfirmed\t\nwww.ab0.test\ttaken\t192.0.2.1\n");
+}
+
+void TestCli::interrupt_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("text") << "text";
+    QTest::newRow("json: the array is closed") << "json";
+}
+
 void TestCli::interrupt()
 {
     // Ctrl-C in the middle of a long search: exit status 130, and the rows filed so far are all printed, in check
     // order, each complete.
+    QFETCH(QString, format);
     QProcess process;
     process.setProcessEnvironment(cleanCliEnvironment());
-    process.start(DOMFALKE_CLI, {"--server", m_dns.server(), "--tld", ".test", "--jobs", "1", "ab???"});
+    process.start(DOMFALKE_CLI,
+                  {"--server", m_dns.server(), "--tld", ".test", "--jobs", "1", "--format", format, "ab???"});
     QVERIFY(process.waitForStarted(5000));
     QByteArray out;
     while (out.count('\n') < 3 && process.waitForReadyRead(5000))
@@ -222,13 +449,28 @@ void TestCli::interrupt()
     out += process.readAllStandardOutput();
 
     QVERIFY(out.endsWith('\n'));
-    const QStringList rows = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
-    QVERIFY(rows.size() < 26 * 26 * 26);
+    QStringList hosts;
+    if (format == "json") {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(out, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        for (const QJsonValue &row : document.array()) {
+            QCOMPARE(row.toObject().value("verdict"), "free");
+            hosts << row.toObject().value("host").toString();
+        }
+    } else {
+        for (const QString &row : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts)) {
+            QVERIFY2(row.endsWith("\tfree\t"), qPrintable(row));
+            hosts << row.section('\t', 0, 0);
+        }
+    }
+    QVERIFY(hosts.size() >= 3);
+    QVERIFY(hosts.size() < 26 * 26 * 26);
     const QString letters = "abcdefghijklmnopqrstuvwxyz";
-    for (int i = 0; i < rows.size(); ++i) {
+    for (int i = 0; i < hosts.size(); ++i) {
         const QString host =
             QString("www.ab%1%2%3.test").arg(letters.at(i % 26), letters.at(i / 26 % 26), letters.at(i / 676));
-        QCOMPARE(rows.at(i), host + "\tfree\t");
+        QCOMPARE(hosts.at(i), host);
     }
 }
 
