@@ -67,6 +67,8 @@ private slots:
     void patternFilter();
     void resultMenu();
     void commandButtons();
+    void tldToggles_data();
+    void tldToggles();
     void animationAndBanner();
 
 private:
@@ -640,6 +642,60 @@ void TestMainWindow::commandButtons()
     QVERIFY(!h.window.isVisible());
     QVERIFY(about && about->isVisible());
     about->close();
+}
+
+void TestMainWindow::tldToggles_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("toggles");
+
+    QTest::newRow("click on the text") << "text" << true;
+    QTest::newRow("click on the check square") << "square" << true;
+    QTest::newRow("click right of the text") << "right" << true;
+    QTest::newRow("space on the current entry") << "space" << true;
+    QTest::newRow("pressed on one entry, released on the next") << "drag" << false;
+}
+
+void TestMainWindow::tldToggles()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, toggles);
+
+    WindowHarness h;
+    h.window.load();
+    TldList *list = h.tlds();
+    QWidget *viewport = list->viewport();
+    const int at = 1;
+    QCOMPARE(list->item(at)->text(), QStringLiteral(".at"));
+    QVERIFY(!list->isTldSelected(at));
+    // Nothing looks chosen that is not ticked: no entry is highlighted, the current one included.
+    QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+
+    const QRect rect = list->visualItemRect(list->item(at));
+    const int textLeft = rect.left() + rect.height(); // the check square is about as wide as the row is high
+    const QPoint text(textLeft + list->fontMetrics().horizontalAdvance(".at") / 2, rect.center().y());
+    auto act = [&] {
+        if (how == QLatin1String("text"))
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, text);
+        else if (how == QLatin1String("square"))
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(rect.left() + rect.height() / 2, rect.center().y()));
+        else if (how == QLatin1String("right"))
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(rect.right() - 2, rect.center().y()));
+        else if (how == QLatin1String("space")) {
+            list->setCurrentRow(at);
+            QTest::keyClick(list, Qt::Key_Space);
+        } else {
+            QTest::mousePress(viewport, Qt::LeftButton, {}, text);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, text + QPoint(0, rect.height()));
+        }
+    };
+    act();
+    QCOMPARE(list->isTldSelected(at), toggles);
+    QCOMPARE(list->currentRow(), at);
+    act();
+    QVERIFY(!list->isTldSelected(at));
+    QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+    QCOMPARE(list->selectedTlds(), kStartTlds);
 }
 
 void TestMainWindow::animationAndBanner()
