@@ -131,7 +131,9 @@ void Main::createControls()
                          void (Main::*action)()) {
         auto *made = new QPushButton(caption, parent);
         made->setObjectName(QLatin1String(name));
-        made->setAutoDefault(false);
+        // Enter presses the focused button. None is the window's default button, so Enter anywhere else does
+        // nothing, and Enter in the pattern field reaches its own filter.
+        made->setAutoDefault(true);
         made->setGeometry(rect);
         connect(made, &QPushButton::clicked, this, action);
         return made;

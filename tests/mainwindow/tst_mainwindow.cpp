@@ -67,6 +67,8 @@ private slots:
     void patternFilter();
     void resultMenu();
     void commandButtons();
+    void enterOnFocusedControl_data();
+    void enterOnFocusedControl();
     void tldToggles_data();
     void tldToggles();
     void animationAndBanner();
@@ -642,6 +644,54 @@ void TestMainWindow::commandButtons()
     QVERIFY(!h.window.isVisible());
     QVERIFY(about && about->isVisible());
     about->close();
+}
+
+void TestMainWindow::enterOnFocusedControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("effect");
+
+    QTest::newRow("Info, Enter") << "Command1_2" << int(Qt::Key_Return) << "about";
+    QTest::newRow("Info, keypad Enter") << "Command1_2" << int(Qt::Key_Enter) << "about";
+    QTest::newRow("Alle") << "Command1_4" << int(Qt::Key_Return) << "all";
+    QTest::newRow("Keine") << "Command1_5" << int(Qt::Key_Return) << "none";
+    QTest::newRow("Suche beginnen") << "Command1_0" << int(Qt::Key_Return) << "search";
+    QTest::newRow("Ende") << "Command1_1" << int(Qt::Key_Return) << "closed";
+    // No button is the window's default: Enter elsewhere presses nothing.
+    QTest::newRow("check box") << "NameElementChk_1" << int(Qt::Key_Return) << "nothing";
+    QTest::newRow("slider") << "TickSlider" << int(Qt::Key_Return) << "nothing";
+}
+
+void TestMainWindow::enterOnFocusedControl()
+{
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(QString, effect);
+
+    WindowHarness h([](ScriptedResolver &resolver) {
+        resolver.setDefaultAnswer(Answer{LookupResult::NoSuchName, {}, -1});
+    });
+    h.window.load();
+    QVERIFY(h.activate());
+    QVERIFY(!InfoFormFreeware::instance());
+    auto *widget = h.find<QWidget>(control);
+    widget->setFocus();
+    QVERIFY(widget->hasFocus());
+    QTest::keyClick(widget, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+    QPointer<InfoFormFreeware> about = InfoFormFreeware::instance();
+    QCOMPARE(bool(about), effect == QLatin1String("about"));
+    if (about)
+        about->close();
+    QCOMPARE(h.window.searchActive(), effect == QLatin1String("search"));
+    QCOMPARE(h.window.isVisible(), effect != QLatin1String("closed"));
+    const int ticked = effect == QLatin1String("all") ? 17 : effect == QLatin1String("none") ? 0 : 4;
+    QCOMPARE(h.tlds()->selectedTlds().size(), ticked);
+    if (h.window.searchActive()) {
+        h.command(0)->click();
+        QVERIFY(h.waitForIdle());
+    }
 }
 
 void TestMainWindow::tldToggles_data()

@@ -115,6 +115,13 @@ public:
         return hosts;
     }
 
+    // Makes the window the active one, so that focus, keys and shortcuts reach it as they reach a user's window.
+    bool activate()
+    {
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+
     bool idle() const { return !window.searchActive(); }
     bool waitForIdle() const
     {
