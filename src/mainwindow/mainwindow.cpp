@@ -4,6 +4,7 @@
 #include "geometry.h"
 #include "infoformfreeware.h"
 #include "messagebox.h"
+#include "noticeline.h"
 #include "opendocument.h"
 #include "patternfilter.h"
 #include "pictures.h"
@@ -77,6 +78,9 @@ constexpr std::array<TldEntry, 17> kTlds{{
     {".info", false},
     {".de", true},
 }};
+
+// A line of text above the result lists: a list's label, or the notice line.
+constexpr int kLinePixels = 17;
 
 const QColor kFreeBackground(192, 255, 192);
 const QColor kTakenBackground(255, 192, 192);
@@ -214,18 +218,24 @@ void Main::createControls()
         label->setObjectName(QStringLiteral("Label2_%1").arg(int(design.list)));
         // The label grows upwards to the height of a line of text; it keeps its bottom edge above the list.
         QRect rect = design.labelRect;
-        rect.setTop(design.listRect.top() - 17);
+        rect.setTop(design.listRect.top() - kLinePixels);
         rect.setBottom(design.listRect.top() - 1);
-        label->setGeometry(rect);
+        m_labelRects.at(index) = rect;
+        m_listRects.at(index) = design.listRect;
         m_listLabels.at(index) = label;
 
         m_models.at(index) = new ResultListModel(this);
         auto *view = new ResultListView(design.list, design.background, m_resultFrame);
         view->setModel(m_models.at(index));
-        view->setGeometry(design.listRect);
         connect(view, &ResultListView::entryActivated, this, &Main::openResultMenu);
         m_lists.at(index) = view;
     }
+    // The notices of a search take the labels' line; labels and lists move down by a line while it shows.
+    m_notice = new NoticeLine(m_resultFrame);
+    m_notice->setGeometry(twipsToPixels(120), m_labelRects[FreeList].top(),
+                          m_listRects[TakenList].right() + 1 - twipsToPixels(120), kLinePixels);
+    connect(m_notice, &NoticeLine::shownChanged, this, &Main::layoutResults);
+    layoutResults();
     m_resultMenu = new ResultMenu(this, {m_models[TakenList], m_models[FreeList]});
 
     m_zenFrame = frame("Frame7", QStringLiteral("Zen"), twips(60, 60, 1755, 4455));
@@ -256,6 +266,15 @@ void Main::createControls()
     // Created last and raised: the unfolded list lies over the frames below it.
     m_tldList = new TldList(this, twips(5940, 360, 1035, 315).topLeft(), twipsToPixels(1035));
     m_tldList->raise();
+}
+
+void Main::layoutResults()
+{
+    const int shift = m_notice->isHidden() ? 0 : kLinePixels;
+    for (std::size_t i = 0; i < m_lists.size(); ++i) {
+        m_listLabels.at(i)->setGeometry(m_labelRects.at(i).translated(0, shift));
+        m_lists.at(i)->setGeometry(m_listRects.at(i).adjusted(0, shift, 0, 0));
+    }
 }
 
 void Main::createAnimation(QWidget *frame)
@@ -428,6 +447,7 @@ void Main::runSearch()
     m_hitCountPending = false;
     for (ResultListModel *model : m_models)
         model->clear();
+    m_notice->clear();
     m_statusBar->setPanelText(StatusBar::HitCount, hitCountText(0));
 
     SearchRequest request;
@@ -460,6 +480,8 @@ void Main::runSearch()
     m_resolver = std::move(resolver);
     m_run = std::make_unique<SearchRun>(request, m_resolver.get(), SearchRun::kWindowMaxJobs);
     SearchRun *run = m_run.get();
+    if (m_patience)
+        run->setPatience(*m_patience);
     m_progressRange = run->charSetSize();
     if (m_progressRange > 0)
         m_progress->setRange(0, m_progressRange);
@@ -473,12 +495,10 @@ void Main::runSearch()
         if (slowed)
             m_statusBar->setPanelText(StatusBar::Activity, slowedDownText());
     });
+    // Notices go to the notice line, never into a box: the search and its stop button stay within reach.
     connect(run, &SearchRun::wildcardDomainFound, this,
-            [this](const QString &domain) { m_statusBar->setPanelText(StatusBar::Activity, wildcardNotice(domain)); });
-    // Queued, so that the modal box never holds up the run inside its signal.
-    connect(
-        run, &SearchRun::inventedAnswersFound, this, [] { ShowMessage(MessageIcon::Warning, redirectionWarning()); },
-        Qt::QueuedConnection);
+            [this](const QString &domain) { m_notice->addNotice(wildcardNotice(domain)); });
+    connect(run, &SearchRun::inventedAnswersFound, this, [this] { m_notice->addNotice(redirectionWarning()); });
     connect(run, &SearchRun::progressChanged, this, &Main::onProgress);
     connect(run, &SearchRun::finished, this, &Main::onRunFinished);
     // The run may finish inside start() when it has nothing to look up.
@@ -556,6 +576,8 @@ void Main::onRunFinished(SearchOutcome outcome)
 {
     flushEntries();
     m_statusBar->setPanelText(StatusBar::Activity, endText(outcome));
+    if (outcome == SearchOutcome::ServerNotAnswering)
+        m_notice->addNotice(endText(outcome));
     m_progress->setValue(0);
     // The run is still sending this signal: both go when control is back in the event loop, the run first. Nothing
     // it sends after its end reaches the window: a run stopped from inside one of its own signals may still be on

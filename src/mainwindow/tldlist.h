@@ -6,8 +6,9 @@
 
 // The list of top-level domains with a check box in front of every entry; a ticked entry counts as selected.
 // A click anywhere on an entry, or Space on the current one, toggles it; nothing else is ever highlighted, so that
-// only the tick says what is chosen. Entries stay sorted without regard to letter case. Folded to one line, it unfolds to show every entry while the
-// mouse moves over it (lying over the controls below it) and folds again ten timer ticks after the last movement.
+// only the tick says what is chosen. Entries stay sorted without regard to letter case. Folded to one line, it unfolds
+// to show every entry while the mouse moves over it (lying over the controls below it) and folds again ten timer ticks
+// after the last movement.
 class TldList final : public QListWidget
 {
     Q_OBJECT

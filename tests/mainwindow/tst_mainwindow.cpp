@@ -1,5 +1,6 @@
 #include "infoformfreeware.h"
 #include "mainwindow.h"
+#include "noticeline.h"
 #include "recorders.h"
 #include "resultmenu.h"
 #include "scriptedresolver.h"
@@ -53,6 +54,7 @@ class TestMainWindow final : public QObject
 private slots:
     void initTestCase();
     void startUp();
+    void layout_data();
     void layout();
     void wholeSearch();
     void requestFromControls_data();
@@ -61,8 +63,9 @@ private slots:
     void refusals();
     void stopDuringSearch();
     void closeDuringSearch();
-    void redirectionWarning_data();
-    void redirectionWarning();
+    void notices_data();
+    void notices();
+    void noticeKeepsStopWithinReach();
     void patternFilter_data();
     void patternFilter();
     void resultMenu();
@@ -144,10 +147,27 @@ void TestMainWindow::startUp()
                                     "Command1_3", "Command1_1", "Command1_0", "TickSlider", "Text1"}));
 }
 
+void TestMainWindow::layout_data()
+{
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("as designed") << false;
+    QTest::newRow("notice line shown") << true;
+}
+
 void TestMainWindow::layout()
 {
-    WindowHarness h;
+    QFETCH(bool, notice);
+    // A resolver that invents answers, for the notice line.
+    WindowHarness h([](ScriptedResolver &resolver) {
+        resolver.setDefaultAnswer(Answer{LookupResult::Address, "203.0.113.66", 0});
+    });
     h.window.load();
+    if (notice) {
+        h.pattern()->setText(QStringLiteral("abc"));
+        h.command(0)->click();
+        QVERIFY(h.waitForIdle());
+        QVERIFY(h.notice()->isVisible());
+    }
     for (int tick = 0; tick < 10; ++tick)
         h.tlds()->tldCollapseTick();
 
@@ -418,44 +438,99 @@ void TestMainWindow::closeDuringSearch()
     QCOMPARE(h.statusBar()->panelText(StatusBar::Activity), QStringLiteral("Abbruch durch Anwender."));
 }
 
-void TestMainWindow::redirectionWarning_data()
+void TestMainWindow::notices_data()
 {
-    QTest::addColumn<bool>("invents"); // the resolver answers names that do not exist
-    QTest::addColumn<QStringList>("taken");
-    QTest::addColumn<int>("warnings");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QStringList>("notices");
+    QTest::addColumn<QString>("endText");
 
-    QStringList redirected;
-    for (const QString &tld : kStartTlds)
-        redirected << QStringLiteral("www.abc") + tld + QStringLiteral(" [keine Aussage: DNS-Umleitung]");
-    QTest::newRow("resolver invents answers") << true << redirected << 1;
-    QTest::newRow("honest resolver") << false << QStringList{"www.abc.com [192.0.2.1]"} << 0;
+    QTest::newRow("resolver invents answers") << "invents" << QStringList{kRedirectionWarning} << "Fertig.";
+    QTest::newRow("honest resolver") << "honest" << QStringList() << "Fertig.";
+    QTest::newRow("two domains answer every name")
+        << "wildcards" << QStringList{wildcardNotice(".de"), wildcardNotice(".org")} << "Fertig.";
+    QTest::newRow("server silent") << "silent" << QStringList{kServerSilent} << kServerSilent;
 }
 
-void TestMainWindow::redirectionWarning()
+void TestMainWindow::notices()
 {
-    QFETCH(bool, invents);
-    QFETCH(QStringList, taken);
-    QFETCH(int, warnings);
+    QFETCH(QString, server);
+    QFETCH(QStringList, notices);
+    QFETCH(QString, endText);
 
-    WindowHarness h([invents](ScriptedResolver &resolver) {
-        if (invents)
+    WindowHarness h([server](ScriptedResolver &resolver) {
+        if (server == QLatin1String("invents"))
             resolver.setDefaultAnswer(Answer{LookupResult::Address, "203.0.113.66", 0});
-        else
-            resolver.setAnswer("www.abc.com", LookupResult::Address, "192.0.2.1");
+        else if (server == QLatin1String("wildcards")) {
+            resolver.setAnswer("*.de", LookupResult::Address, "192.0.2.9");
+            resolver.setAnswer("*.org", LookupResult::Address, "192.0.2.10");
+        } else if (server == QLatin1String("silent"))
+            resolver.setDefaultAnswer(Answer{LookupResult::TimedOut, {}, 20});
+    });
+    h.window.setPatience({10, 20, 300});
+    MessageRecorder messages;
+    h.window.load();
+    const QList<QRect> designs{h.list(0)->geometry(), h.list(1)->geometry()};
+    h.pattern()->setText(QStringLiteral("ab?"));
+    h.command(0)->click();
+    QVERIFY(h.waitForIdle());
+
+    // No box: every notice stands in the notice line, the latest in view, all of them in its tooltip.
+    QVERIFY(messages.messages.isEmpty());
+    QCOMPARE(h.statusBar()->panelText(StatusBar::Activity), endText);
+    NoticeLine *line = h.notice();
+    QCOMPARE(line->notices(), notices);
+    QCOMPARE(line->isVisible(), !notices.isEmpty());
+    // While it shows, the lists are a line shorter, their labels right above them.
+    for (int i = 0; i < 2; ++i) {
+        const QRect list = h.list(i)->geometry();
+        QCOMPARE(list.bottom(), designs.at(i).bottom());
+        QCOMPARE(list.top(), designs.at(i).top() + (notices.isEmpty() ? 0 : line->height()));
+        QCOMPARE(h.find<QLabel>(QStringLiteral("Label2_%1").arg(i))->geometry().bottom(), list.top() - 1);
+    }
+    if (notices.isEmpty())
+        return;
+    QCOMPARE(line->toolTip(), notices.join('\n'));
+    const QString shown = line->shownText();
+    QVERIFY2(shown == notices.last() || (shown.endsWith(QChar(0x2026)) && notices.last().startsWith(shown.chopped(1))),
+             qPrintable(shown));
+    QVERIFY(QFontMetrics(line->font()).horizontalAdvance(shown) <= line->width());
+    QVERIFY(line->geometry().bottom() < h.find<QLabel>(QStringLiteral("Label2_1"))->geometry().top());
+
+    // The next search starts without them.
+    h.command(0)->click();
+    QVERIFY(!line->isVisible());
+    QVERIFY(line->notices().isEmpty());
+    QCOMPARE(h.list(0)->geometry(), designs.at(0));
+    h.command(0)->click();
+    QVERIFY(h.waitForIdle());
+}
+
+void TestMainWindow::noticeKeepsStopWithinReach()
+{
+    // The resolver invents addresses; the host names themselves hang, so the search runs on under the notice.
+    WindowHarness h([](ScriptedResolver &resolver) {
+        resolver.setDefaultAnswer(Answer{LookupResult::Address, "203.0.113.66", 0});
+        resolver.setAnswers(QStringLiteral("www.ab?.*"), {Answer{LookupResult::NoSuchName, {}, -1}});
+        resolver.setAnswers(QStringLiteral("ab?.*"), {Answer{LookupResult::NoSuchName, {}, -1}});
     });
     MessageRecorder messages;
     h.window.load();
-    h.pattern()->setText(QStringLiteral("abc"));
-    h.command(0)->click();
-    QVERIFY(h.waitForIdle());
-    QTest::qWait(10);
+    QVERIFY(h.activate());
+    h.pattern()->setText(QStringLiteral("ab?"));
+    QTest::keyClick(h.pattern(), Qt::Key_Return);
+    QVERIFY(h.window.searchActive());
+    QTRY_VERIFY(h.notice()->isVisible());
+    QCOMPARE(h.notice()->notices(), QStringList{kRedirectionWarning});
+    QVERIFY(messages.messages.isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(QApplication::activeWindow(), &h.window);
+    QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == &h.window);
 
-    QCOMPARE(h.entries(0), taken);
-    QCOMPARE(messages.messages.size(), warnings);
-    if (warnings > 0) {
-        QCOMPARE(messages.messages.at(0).icon, MessageIcon::Warning);
-        QCOMPARE(messages.messages.at(0).text, kRedirectionWarning);
-    }
+    // Alt+S, wherever the focus is, stops the search.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    QTRY_VERIFY(h.idle());
+    QCOMPARE(h.statusBar()->panelText(StatusBar::Activity), QStringLiteral("Abbruch durch Anwender."));
+    QVERIFY(h.notice()->isVisible());
 }
 
 void TestMainWindow::patternFilter_data()
