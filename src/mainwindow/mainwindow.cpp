@@ -149,6 +149,8 @@ void Main::createControls()
     m_prefix = new QLineEdit(QStringLiteral("www."), m_patternFrame);
     m_prefix->setObjectName(QStringLiteral("Text1"));
     m_prefix->setReadOnly(true);
+    m_prefix->setAccessibleName(QStringLiteral("Präfix www."));
+    m_prefix->setAccessibleDescription(QStringLiteral("Jeder geprüfte Name beginnt mit www."));
     QPalette buttonFace = m_prefix->palette();
     buttonFace.setColor(QPalette::Base, buttonFace.color(QPalette::Button));
     m_prefix->setPalette(buttonFace);
@@ -160,6 +162,9 @@ void Main::createControls()
     m_pattern = new QLineEdit(QStringLiteral("micros?ft"), m_patternFrame);
     m_pattern->setObjectName(QStringLiteral("TBFixText"));
     m_pattern->setMaxLength(64);
+    m_pattern->setAccessibleName(QStringLiteral("Muster"));
+    m_pattern->setAccessibleDescription(
+        QStringLiteral("Der gesuchte Name oder ein Muster; jedes Fragezeichen steht für ein Zeichen."));
     // The designed box reaches one pixel under the domain list; it ends where the list begins.
     QRect patternRect = twips(660, 300, 3375, 315);
     patternRect.setWidth(patternRect.width() - 1);
@@ -224,9 +229,15 @@ void Main::createControls()
         m_listRects.at(index) = design.listRect;
         m_listLabels.at(index) = label;
 
+        // Screen readers name a list by its label, without the colon.
+        const QString name = design.label.chopped(1);
         m_models.at(index) = new ResultListModel(this);
+        m_models.at(index)->setHeaderLabel(name);
         auto *view = new ResultListView(design.list, design.background, m_resultFrame);
         view->setModel(m_models.at(index));
+        view->setAccessibleName(name);
+        view->setAccessibleDescription(QStringLiteral("Ein Klick auf einen Eintrag öffnet ein Menü mit Optionen."));
+        label->setBuddy(view);
         connect(view, &ResultListView::entryActivated, this, &Main::openResultMenu);
         m_lists.at(index) = view;
     }
@@ -243,6 +254,7 @@ void Main::createControls()
 
     m_progress = new QProgressBar(m_zenFrame);
     m_progress->setObjectName(QStringLiteral("pbar"));
+    m_progress->setAccessibleName(QStringLiteral("Fortschritt der Suche"));
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
@@ -255,6 +267,8 @@ void Main::createControls()
     m_banner->setGeometry(twips(60, 4680, 1755, 435));
     m_banner->setToolTip(
         QStringLiteral("Klicken Sie hier, um noch mehr interessante Quarkwerk-Programme kennenzulernen ..."));
+    m_banner->setAccessibleName(QStringLiteral("Quarkwerk Software"));
+    m_banner->setAccessibleDescription(m_banner->toolTip());
     m_banner->setCursor(makerSiteCursor());
     m_banner->installEventFilter(this);
 
@@ -266,6 +280,8 @@ void Main::createControls()
     // Created last and raised: the unfolded list lies over the frames below it.
     m_tldList = new TldList(this, twips(5940, 360, 1035, 315).topLeft(), twipsToPixels(1035));
     m_tldList->raise();
+    m_tldList->setAccessibleName(QStringLiteral("Top-Level-Domains"));
+    m_tldList->setAccessibleDescription(QStringLiteral("Die angekreuzten Endungen werden geprüft."));
 }
 
 void Main::layoutResults()
@@ -281,6 +297,7 @@ void Main::createAnimation(QWidget *frame)
 {
     m_viewport = new QWidget(frame);
     m_viewport->setObjectName(QStringLiteral("Pic"));
+    m_viewport->setAccessibleName(QStringLiteral("Animation"));
     m_viewport->setGeometry(twips(120, 300, 1515, 3315));
     QPalette black = m_viewport->palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -289,12 +306,16 @@ void Main::createAnimation(QWidget *frame)
 
     m_picture = new QLabel(m_viewport);
     m_picture->setObjectName(QStringLiteral("Wic"));
+    m_picture->setAccessibleName(QStringLiteral("Landschaftsbild"));
+    m_picture->setAccessibleDescription(QStringLiteral("Zieht langsam durch das Fenster; der Regler darunter stellt "
+                                                       "die Geschwindigkeit ein."));
     const QPixmap picture = animationPicture();
     m_picture->setPixmap(picture);
     m_picture->setGeometry(QRect(QPoint(kWicDesignLeft, 0), picture.isNull() ? kWicDesignSize : picture.size()));
 
     m_slider = new QSlider(Qt::Horizontal, frame);
     m_slider->setObjectName(QStringLiteral("TickSlider"));
+    m_slider->setAccessibleName(QStringLiteral("Geschwindigkeit der Animation"));
     m_slider->setGeometry(twips(120, 3720, 1515, 300));
     m_slider->setRange(1, 13);
     m_slider->setSingleStep(1);

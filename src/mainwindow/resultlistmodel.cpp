@@ -33,6 +33,13 @@ QVariant ResultListModel::data(const QModelIndex &index, int role) const
     return entry(index.row());
 }
 
+QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
+        return m_headerLabel;
+    return {};
+}
+
 QString ResultListModel::entry(int row) const
 {
     if (row < 0 || row >= count())

@@ -23,6 +23,9 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // The list's label as the one column's header (screen readers name the column by it); no row headers.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void setHeaderLabel(const QString &label) { m_headerLabel = label; }
 
     void clear();
     void append(const QStringList &entries);
@@ -35,6 +38,7 @@ public:
     QString clipboardText() const;
 
 private:
+    QString m_headerLabel;
     std::vector<QByteArray> m_blocks;
     // Per entry: block index, offset in the block and length in bytes, packed into one number.
     std::deque<quint64> m_refs;

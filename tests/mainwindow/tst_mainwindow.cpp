@@ -12,6 +12,7 @@
 #include "windowharness.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -72,6 +73,9 @@ private slots:
     void commandButtons();
     void enterOnFocusedControl_data();
     void enterOnFocusedControl();
+    void accessibleNames_data();
+    void accessibleNames();
+    void accessibleLists();
     void tldToggles_data();
     void tldToggles();
     void animationAndBanner();
@@ -767,6 +771,86 @@ void TestMainWindow::enterOnFocusedControl()
         h.command(0)->click();
         QVERIFY(h.waitForIdle());
     }
+}
+
+void TestMainWindow::accessibleNames_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("free list") << "NameList_1"
+                               << "Noch freie Domain-Namen";
+    QTest::newRow("taken list") << "NameList_0"
+                                << "Belegte oder ungültige Namen";
+    QTest::newRow("banner") << "Image1"
+                            << "Quarkwerk Software";
+    QTest::newRow("picture") << "Wic"
+                             << "Landschaftsbild";
+    QTest::newRow("slider") << "TickSlider"
+                            << "Geschwindigkeit der Animation";
+    QTest::newRow("prefix") << "Text1"
+                            << "Präfix www.";
+    QTest::newRow("pattern") << "TBFixText"
+                             << "Muster";
+    QTest::newRow("domains") << "EndungList"
+                             << "Top-Level-Domains";
+    QTest::newRow("progress") << "pbar"
+                              << "Fortschritt der Suche";
+    QTest::newRow("button, by its caption") << "Command1_2"
+                                            << "Info";
+    QTest::newRow("class box, by its caption") << "NameElementChk_2"
+                                               << "Bindestrich ( - )";
+}
+
+void TestMainWindow::accessibleNames()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+
+    WindowHarness h;
+    h.window.load();
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(h.find<QWidget>(control));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
+void TestMainWindow::accessibleLists()
+{
+    WindowHarness h;
+    h.window.load();
+    // Every control a user reaches by keyboard has a name of its own.
+    QStringList names;
+    for (QWidget *widget : h.window.findChildren<QWidget *>()) {
+        if (!widget->isVisible() || !(widget->focusPolicy() & Qt::TabFocus))
+            continue;
+        const QString name = QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+        QVERIFY2(!name.isEmpty(), qPrintable(widget->objectName()));
+        QVERIFY2(!names.contains(name), qPrintable(name));
+        names << name;
+    }
+
+    // The lists' hidden headers, as a screen reader still finds them: the label over the column, no row numbers.
+    h.pattern()->setText(QStringLiteral("abc"));
+    h.command(0)->click();
+    QVERIFY(h.waitForIdle());
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(h.list(FreeList));
+    QCOMPARE(table->role(), QAccessible::Table);
+    int columnHeaders = 0;
+    int rows = 0;
+    for (int i = 0; i < table->childCount(); ++i) {
+        QAccessibleInterface *child = table->child(i);
+        const QString text = child->text(QAccessible::Name);
+        if (child->role() == QAccessible::ColumnHeader) {
+            ++columnHeaders;
+            QCOMPARE(text, QStringLiteral("Noch freie Domain-Namen"));
+        } else if (child->role() == QAccessible::RowHeader) {
+            QCOMPARE(text, QString());
+        } else if (child->role() == QAccessible::Cell) {
+            QCOMPARE(text, h.entries(FreeList).value(rows++));
+        }
+    }
+    QCOMPARE(columnHeaders, 1);
+    QCOMPARE(rows, 4);
 }
 
 void TestMainWindow::tldToggles_data()
