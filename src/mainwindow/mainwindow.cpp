@@ -189,16 +189,19 @@ void Main::createControls()
     // What a "?" may become.
     m_classFrame = frame("Frame4", QStringLiteral("Fragezeichen (?) im zu prüfenden Namen sollen ersetzt werden durch"),
                          twips(1920, 1080, 6255, 915));
-    auto classBox = [this](const char *name, const QString &caption, int left, bool ticked) {
+    auto classBox = [this](const char *name, const QString &caption, const QRect &rect, bool ticked) {
         auto *box = new QCheckBox(caption, m_classFrame);
         box->setObjectName(QLatin1String(name));
-        box->setGeometry(twips(left, 360, 1815, 315));
+        box->setGeometry(rect);
         box->setChecked(ticked);
         return box;
     };
-    m_letters = classBox("NameElementChk_0", QStringLiteral("Buchstaben (a - z)"), 120, true);
-    m_digits = classBox("NameElementChk_1", QStringLiteral("Zahlen (0 - 9)"), 2220, false);
-    m_hyphen = classBox("NameElementChk_2", QStringLiteral("Bindestrich ( - )"), 4320, false);
+    // Four boxes do not fit side by side in the frame at a readable size: the umlauts, an extension of the letters,
+    // take a second line under them.
+    m_letters = classBox("NameElementChk_0", QStringLiteral("Buchstaben (a - z)"), twips(120, 285, 1815, 255), true);
+    m_digits = classBox("NameElementChk_1", QStringLiteral("Zahlen (0 - 9)"), twips(2220, 285, 1815, 255), false);
+    m_hyphen = classBox("NameElementChk_2", QStringLiteral("Bindestrich ( - )"), twips(4320, 285, 1815, 255), false);
+    m_umlauts = classBox("NameElementChk_3", QStringLiteral("Umlaute (ä, ö, ü, ß)"), twips(120, 570, 3915, 255), false);
 
     // The results: free names left, taken or invalid ones right.
     m_resultFrame =
@@ -248,6 +251,8 @@ void Main::createControls()
     connect(m_notice, &NoticeLine::shownChanged, this, &Main::layoutResults);
     layoutResults();
     m_resultMenu = new ResultMenu(this, {m_models[TakenList], m_models[FreeList]});
+    // A copy or a saved list holds every entry filed so far, those still waiting for the next batch included.
+    connect(m_resultMenu, &ResultMenu::aboutToReadLists, this, &Main::flushEntries);
 
     m_zenFrame = frame("Frame7", QStringLiteral("Zen"), twips(60, 60, 1755, 4455));
     createAnimation(m_zenFrame);
@@ -342,7 +347,7 @@ void Main::fitFonts()
     QList<CaptionBox> normal;
     for (const QLabel *label : m_listLabels)
         normal.append({label->text(), label->size(), flags});
-    for (const QCheckBox *box : {m_letters, m_digits, m_hyphen})
+    for (const QCheckBox *box : {m_letters, m_digits, m_hyphen, m_umlauts})
         normal.append({box->text(), box->size() - QSize(indicator, 4), flags});
     for (const QPushButton *button : {m_endButton, m_infoButton, m_helpButton})
         normal.append({button->text(), button->size() - QSize(8, 6), flags});
@@ -389,9 +394,10 @@ void Main::fitFonts()
 
 void Main::arrangeTabOrder()
 {
-    const QList<QWidget *> order{m_pattern,    m_tldList,   m_allButton,       m_noneButton,       m_letters,
-                                 m_digits,     m_hyphen,    m_lists[FreeList], m_lists[TakenList], m_infoButton,
-                                 m_helpButton, m_endButton, m_startButton,     m_slider,           m_prefix};
+    const QList<QWidget *> order{m_pattern,         m_tldList,          m_allButton,  m_noneButton,
+                                 m_letters,         m_digits,           m_hyphen,     m_umlauts,
+                                 m_lists[FreeList], m_lists[TakenList], m_infoButton, m_helpButton,
+                                 m_endButton,       m_startButton,      m_slider,     m_prefix};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -476,6 +482,7 @@ void Main::runSearch()
     request.useLetters = m_letters->isChecked();
     request.useDigits = m_digits->isChecked();
     request.useHyphen = m_hyphen->isChecked();
+    request.useUmlauts = m_umlauts->isChecked();
     request.tlds = m_tldList->selectedTlds();
 
     const ValidationCode code = validateRequest(request);
@@ -532,7 +539,7 @@ void Main::updateSearchControls()
     m_startButton->setText(active ? QStringLiteral("&Stop") : QStringLiteral("&Suche beginnen"));
     for (QWidget *input :
          std::initializer_list<QWidget *>{m_endButton, m_infoButton, m_helpButton, m_allButton, m_noneButton, m_letters,
-                                          m_digits, m_hyphen, m_pattern, m_tldList})
+                                          m_digits, m_hyphen, m_umlauts, m_pattern, m_tldList})
         input->setEnabled(!active);
 }
 
@@ -555,7 +562,7 @@ void Main::endSearch()
 
 void Main::onHostFiled(const Verdict &verdict)
 {
-    m_pending.at(std::size_t(verdict.list())).append(entryText(verdict));
+    m_pending.at(std::size_t(verdict.list())).append(verdict);
     if (verdict.list() == FreeList)
         m_hitCountPending = true;
     scheduleFlush();
@@ -579,7 +586,7 @@ void Main::flushEntries()
 {
     m_flushTimer.stop();
     for (std::size_t list = 0; list < m_pending.size(); ++list) {
-        QStringList &batch = m_pending.at(list);
+        QList<Verdict> &batch = m_pending.at(list);
         if (batch.isEmpty())
             continue;
         m_models.at(list)->append(batch);
@@ -612,7 +619,7 @@ void Main::onRunFinished(SearchOutcome outcome)
 
 void Main::openResultMenu(int list, int row)
 {
-    m_resultMenu->prepare(list, m_models.at(std::size_t(list))->entry(row));
+    m_resultMenu->prepare(list, row);
     m_resultMenu->popup(QCursor::pos());
 }
 

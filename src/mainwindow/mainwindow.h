@@ -123,6 +123,7 @@ private:
     QCheckBox *m_letters = nullptr;
     QCheckBox *m_digits = nullptr;
     QCheckBox *m_hyphen = nullptr;
+    QCheckBox *m_umlauts = nullptr;
     // Indexed by ResultList: TakenList, FreeList.
     std::array<QLabel *, 2> m_listLabels{};
     std::array<QRect, 2> m_labelRects{};
@@ -147,7 +148,7 @@ private:
     // The progress bar's range while the run's pattern holds "?"; 0 otherwise.
     int m_progressRange = 0;
     // Entries filed but not yet shown, per list, and whether the hit count changed with them.
-    std::array<QStringList, 2> m_pending;
+    std::array<QList<Verdict>, 2> m_pending;
     bool m_hitCountPending = false;
     QTimer m_flushTimer;
 };

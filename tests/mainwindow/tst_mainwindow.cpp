@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 #include "noticeline.h"
 #include "recorders.h"
+#include "resultlistmodel.h"
 #include "resultmenu.h"
 #include "scriptedresolver.h"
 #include "settings.h"
@@ -17,6 +18,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +31,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -70,6 +74,13 @@ private slots:
     void patternFilter_data();
     void patternFilter();
     void resultMenu();
+    void menuTargets_data();
+    void menuTargets();
+    void saveList_data();
+    void saveList();
+    void saveListFails_data();
+    void saveListFails();
+    void copyAndSaveTakeWaitingEntries();
     void commandButtons();
     void enterOnFocusedControl_data();
     void enterOnFocusedControl();
@@ -104,8 +115,11 @@ void TestMainWindow::startUp()
 
     QCOMPARE(h.pattern()->text(), QStringLiteral("micros?ft"));
     QCOMPARE(h.pattern()->maxLength(), 64);
-    QCOMPARE((QList<bool>{h.nameElement(0)->isChecked(), h.nameElement(1)->isChecked(), h.nameElement(2)->isChecked()}),
-             (QList<bool>{true, false, false}));
+    QList<bool> classes;
+    for (int i = 0; i < 4; ++i)
+        classes << h.nameElement(i)->isChecked();
+    QCOMPARE(classes, (QList<bool>{true, false, false, false}));
+    QCOMPARE(h.nameElement(3)->text(), QStringLiteral("Umlaute (ä, ö, ü, ß)"));
     QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
     QCOMPARE(h.statusBar()->panelText(StatusBar::HitCount), QStringLiteral("Keine Treffer"));
     QCOMPARE(h.statusBar()->panelText(StatusBar::Activity), QString());
@@ -146,9 +160,10 @@ void TestMainWindow::startUp()
             tabOrder << widget->objectName();
         widget = widget->nextInFocusChain();
     } while (widget != h.pattern());
-    QCOMPARE(tabOrder, (QStringList{"TBFixText", "EndungList", "Command1_4", "Command1_5", "NameElementChk_0",
-                                    "NameElementChk_1", "NameElementChk_2", "NameList_1", "NameList_0", "Command1_2",
-                                    "Command1_3", "Command1_1", "Command1_0", "TickSlider", "Text1"}));
+    QCOMPARE(tabOrder,
+             (QStringList{"TBFixText", "EndungList", "Command1_4", "Command1_5", "NameElementChk_0", "NameElementChk_1",
+                          "NameElementChk_2", "NameElementChk_3", "NameList_1", "NameList_0", "Command1_2",
+                          "Command1_3", "Command1_1", "Command1_0", "TickSlider", "Text1"}));
 }
 
 void TestMainWindow::layout_data()
@@ -258,7 +273,7 @@ void TestMainWindow::wholeSearch()
     QVERIFY(h.window.searchActive());
     QCOMPARE(h.command(0)->text(), QStringLiteral("&Stop"));
     QVERIFY(h.command(0)->isEnabled());
-    QCOMPARE(h.inputsEnabled(), QList<bool>(10, false));
+    QCOMPARE(h.inputsEnabled(), QList<bool>(11, false));
     QVERIFY(h.list(0)->isEnabled() && h.list(1)->isEnabled());
     QCOMPARE(h.progress()->maximum(), 26);
 
@@ -271,7 +286,7 @@ void TestMainWindow::wholeSearch()
     QCOMPARE(h.statusBar()->panelText(StatusBar::Activity), QStringLiteral("Fertig."));
     QCOMPARE(h.progress()->value(), 0);
     QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
-    QCOMPARE(h.inputsEnabled(), QList<bool>(10, true));
+    QCOMPARE(h.inputsEnabled(), QList<bool>(11, true));
     // The search selected each entry it filed, the last one stays selected, and none of it opened the menu.
     QCOMPARE(h.list(0)->currentIndex().row(), expectedTaken.size() - 1);
     QCOMPARE(h.list(1)->currentIndex().row(), expectedFree.size() - 1);
@@ -281,21 +296,47 @@ void TestMainWindow::wholeSearch()
 void TestMainWindow::requestFromControls_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QList<bool>>("classes");
+    QTest::addColumn<QList<bool>>("classes"); // letters, digits, hyphen, umlauts
     QTest::addColumn<QStringList>("tlds");
-    QTest::addColumn<QStringList>("hosts");
+    QTest::addColumn<QStringList>("asked"); // the www host names as DNS is asked
+    QTest::addColumn<QStringList>("free");  // the free list, names as written; empty: as asked
+    QTest::addColumn<QStringList>("taken");
 
+    const QList<bool> none{false, false, false, false};
+    const QList<bool> letters{true, false, false, false};
     QTest::newRow("no wildcard needs no class")
-        << "abc" << QList<bool>{false, false, false} << kStartTlds
-        << QStringList{"www.abc.com", "www.abc.de", "www.abc.net", "www.abc.org"};
+        << "abc" << none << kStartTlds << QStringList{"www.abc.com", "www.abc.de", "www.abc.net", "www.abc.org"}
+        << QStringList() << QStringList();
     QTest::newRow("trimmed and lower-cased")
-        << "  WeB  " << QList<bool>{true, false, false} << QStringList{".de"} << QStringList{"www.web.de"};
+        << "  WeB  " << letters << QStringList{".de"} << QStringList{"www.web.de"} << QStringList() << QStringList();
     QStringList digits;
     for (const char c : QByteArray("0123456789"))
         digits << QStringLiteral("www.a%1b.co.uk").arg(QChar::fromLatin1(c));
-    QTest::newRow("digits only") << "a?b" << QList<bool>{false, true, false} << QStringList{".co.uk"} << digits;
-    QTest::newRow("hyphen only") << "a?b" << QList<bool>{false, false, true} << QStringList{".ws"}
-                                 << QStringList{"www.a-b.ws"};
+    QTest::newRow("digits only") << "a?b" << QList<bool>{false, true, false, false} << QStringList{".co.uk"} << digits
+                                 << QStringList() << QStringList();
+    QTest::newRow("hyphen only") << "a?b" << QList<bool>{false, false, true, false} << QStringList{".ws"}
+                                 << QStringList{"www.a-b.ws"} << QStringList() << QStringList();
+
+    // Names with umlauts are asked in their ASCII form and shown as written.
+    const QStringList umlautsAsked{"www.xn--mller-gra.de", "www.xn--mller-jua.de", "www.xn--mller-kva.de",
+                                   "www.xn--mller-lqa.de"};
+    const QStringList umlautsShown{"www.mäller.de", "www.möller.de", "www.müller.de", "www.mßller.de"};
+    QTest::newRow("umlauts only") << "m?ller" << QList<bool>{false, false, false, true} << QStringList{".de"}
+                                  << umlautsAsked << umlautsShown << QStringList();
+    QStringList lettersAsked;
+    for (char c = 'a'; c <= 'z'; ++c)
+        lettersAsked << QStringLiteral("www.m%1ller.de").arg(QLatin1Char(c));
+    QTest::newRow("letters and umlauts: 30 names")
+        << "m?ller" << QList<bool>{true, false, false, true} << QStringList{".de"} << lettersAsked + umlautsAsked
+        << lettersAsked + umlautsShown << QStringList();
+    QTest::newRow("upper case folds") << "MÜLLER" << letters << QStringList{".de"}
+                                      << QStringList{"www.xn--mller-kva.de"} << QStringList{"www.müller.de"}
+                                      << QStringList();
+    QTest::newRow("sharp s stays") << "straße" << letters << QStringList{".de"} << QStringList{"www.xn--strae-oqa.de"}
+                                   << QStringList{"www.straße.de"} << QStringList();
+    QTest::newRow("a domain without umlauts refuses them unasked")
+        << "müller" << letters << QStringList{".co.uk", ".de"} << QStringList{"www.xn--mller-kva.de"}
+        << QStringList{"www.müller.de"} << QStringList{"www.müller.co.uk [ungültig]"};
 }
 
 void TestMainWindow::requestFromControls()
@@ -303,22 +344,25 @@ void TestMainWindow::requestFromControls()
     QFETCH(QString, typed);
     QFETCH(QList<bool>, classes);
     QFETCH(QStringList, tlds);
-    QFETCH(QStringList, hosts);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, free);
+    QFETCH(QStringList, taken);
 
     MessageRecorder messages;
     WindowHarness h;
     h.window.load();
     h.pattern()->setText(typed);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         h.nameElement(i)->setChecked(classes.at(i));
     h.selectOnly(tlds);
 
     h.command(0)->click();
     QVERIFY(h.waitForIdle());
     QCOMPARE(messages.messages.size(), 0);
-    QCOMPARE(h.hostsLookedUp(), hosts);
-    // Nothing resolves here, so every host name is free.
-    QCOMPARE(h.entries(1), hosts);
+    QCOMPARE(h.hostsLookedUp(), asked);
+    // Nothing resolves here, so every name asked is free.
+    QCOMPARE(h.entries(FreeList), free.isEmpty() ? asked : free);
+    QCOMPARE(h.entries(TakenList), taken);
 }
 
 void TestMainWindow::refusals_data()
@@ -377,9 +421,9 @@ void TestMainWindow::refusals()
     QCOMPARE(messages.messages.at(0).icon, icon);
     QCOMPARE(messages.messages.at(0).text, message);
     QCOMPARE(captionDuringMessage, QStringLiteral("&Stop"));
-    QCOMPARE(inputsDuringMessage, QList<bool>(10, false));
+    QCOMPARE(inputsDuringMessage, QList<bool>(11, false));
     QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
-    QCOMPARE(h.inputsEnabled(), QList<bool>(10, true));
+    QCOMPARE(h.inputsEnabled(), QList<bool>(11, true));
     QVERIFY(!h.window.searchActive());
     QVERIFY(h.entries(0).isEmpty());
     QVERIFY(h.entries(1).isEmpty());
@@ -418,7 +462,7 @@ void TestMainWindow::stopDuringSearch()
     QVERIFY(h.entries(1).isEmpty());
     QCOMPARE(h.progress()->value(), 0);
     QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
-    QCOMPARE(h.inputsEnabled(), QList<bool>(10, true));
+    QCOMPARE(h.inputsEnabled(), QList<bool>(11, true));
 
     // The next search starts without the old stop request: it runs until stopped again.
     h.command(0)->click();
@@ -581,6 +625,12 @@ void TestMainWindow::patternFilter_data()
     QTest::newRow("capital a-umlaut") << int(Qt::Key_Adiaeresis) << int(Qt::ShiftModifier) << "Ä"
                                       << "abÄ"
                                       << "";
+    QTest::newRow("sharp s") << int(Qt::Key_ssharp) << none << "ß"
+                             << "abß"
+                             << "";
+    QTest::newRow("e acute") << int(Qt::Key_Eacute) << none << "é"
+                             << "abé"
+                             << "";
     QTest::newRow("euro sign") << int(Qt::Key_unknown) << none << "€"
                                << "ab" << forbidden("€");
     // Enter starts the search, which refuses the two-character pattern with its own message.
@@ -694,6 +744,240 @@ void TestMainWindow::resultMenu()
     h.command(0)->click();
     QVERIFY(h.waitForIdle());
     QCOMPARE(shown.count(), 3);
+}
+
+void TestMainWindow::menuTargets_data()
+{
+    QTest::addColumn<int>("list");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("opened"); // empty: the item is disabled
+
+    const QString order = QStringLiteral("http://www.quarkwerk.de/cgi-bin/order-domain-name.pl?%1_by_dfk5.0b");
+    QTest::newRow("free name") << int(FreeList) << "www.abc.de" << order.arg("www.abc.de");
+    QTest::newRow("free name with an umlaut") << int(FreeList) << "www.müller.de" << order.arg("www.xn--mller-kva.de");
+    QTest::newRow("address") << int(TakenList) << "www.abc.com [192.0.2.1]"
+                             << "www.abc.com";
+    QTest::newRow("IPv6 address, sharp s") << int(TakenList) << "www.straße.de [2001:db8::1]"
+                                           << "www.xn--strae-oqa.de";
+    QTest::newRow("no address") << int(TakenList) << "www.abc.com [ohne Adresse]"
+                                << "www.abc.com";
+    QTest::newRow("no answer") << int(TakenList) << "www.abc.com [keine Antwort]"
+                               << "www.abc.com";
+    QTest::newRow("wildcard domain") << int(TakenList) << "www.abc.cc [keine Aussage: Platzhalter-Domain]"
+                                     << "www.abc.cc";
+    // No www host: the domain itself.
+    QTest::newRow("registered") << int(TakenList) << "www.abc.com [registriert]"
+                                << "abc.com";
+    QTest::newRow("registered, not in DNS") << int(TakenList) << "www.bücher.de [registriert, nicht im DNS]"
+                                            << "xn--bcher-kva.de";
+    QTest::newRow("invalid") << int(TakenList) << "www.-ab.com [ungültig]"
+                             << "";
+    QTest::newRow("invalid with an umlaut") << int(TakenList) << "www.müller.co.uk [ungültig]"
+                                            << "";
+}
+
+void TestMainWindow::menuTargets()
+{
+    QFETCH(int, list);
+    QFETCH(QString, entry);
+    QFETCH(QString, opened);
+
+    WindowHarness h;
+    h.window.load();
+    QAbstractItemView *view = h.list(list);
+    auto *model = qobject_cast<ResultListModel *>(view->model());
+    model->append(QStringList{entry});
+    DocumentRecorder documents;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model->index(0, 0)).center());
+    QVERIFY(h.menu()->isVisible());
+    h.menu()->close();
+
+    QCOMPARE(h.pum(0)->isEnabled(), !opened.isEmpty());
+    h.pum(0)->trigger();
+    QCOMPARE(documents.opened.size(), opened.isEmpty() ? 0 : 1);
+    if (!opened.isEmpty())
+        QCOMPARE(documents.opened.at(0).target, opened);
+}
+
+namespace {
+
+// Free and taken names of every kind a search files, some with umlauts: "m?ller" with the umlauts under .co.uk
+// (no umlauts there) and .de.
+std::unique_ptr<WindowHarness> searchedUmlautNames()
+{
+    auto h = std::make_unique<WindowHarness>([](ScriptedResolver &resolver) {
+        resolver.setAnswer("www.xn--mller-kva.de", LookupResult::Address, "203.0.113.5"); // müller
+        resolver.setAnswer("xn--mller-jua.de", LookupResult::NoAddress);                  // möller
+    });
+    h->window.load();
+    h->pattern()->setText(QStringLiteral("m?ller"));
+    h->nameElement(0)->setChecked(false);
+    h->nameElement(3)->setChecked(true);
+    h->selectOnly({".co.uk", ".de"});
+    h->command(0)->click();
+    if (!h->waitForIdle())
+        return {};
+    return h;
+}
+
+const QStringList kUmlautFree{"www.mäller.de", "www.mßller.de"};
+const QStringList kUmlautTaken{"www.mäller.co.uk [ungültig]", "www.möller.co.uk [ungültig]",
+                               "www.möller.de [registriert]", "www.müller.co.uk [ungültig]",
+                               "www.müller.de [203.0.113.5]", "www.mßller.co.uk [ungültig]"};
+
+QByteArray readFile(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+} // namespace
+
+void TestMainWindow::saveList_data()
+{
+    QTest::addColumn<int>("list");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+
+    const QByteArray takenText = kUmlautTaken.join("\r\n").toUtf8() + "\r\n";
+    // As domfalke-cli --format csv prints them: the ASCII form, the verdict word, the address.
+    const QByteArray takenCsv = "host,verdict,address\n"
+                                "www.xn--mller-gra.co.uk,invalid,\n"
+                                "www.xn--mller-jua.co.uk,invalid,\n"
+                                "www.xn--mller-jua.de,taken,\n"
+                                "www.xn--mller-kva.co.uk,invalid,\n"
+                                "www.xn--mller-kva.de,taken,203.0.113.5\n"
+                                "www.xn--mller-lqa.co.uk,invalid,\n";
+    const QByteArray freeCsv = "host,verdict,address\n"
+                               "www.xn--mller-gra.de,free,\n"
+                               "www.xn--mller-lqa.de,free,\n";
+    QTest::newRow("taken, text") << int(TakenList) << "liste.txt" << takenText;
+    QTest::newRow("taken, csv") << int(TakenList) << "liste.csv" << takenCsv;
+    QTest::newRow("free, csv in capitals") << int(FreeList) << "LISTE.CSV" << freeCsv;
+    QTest::newRow("free, no suffix: text")
+        << int(FreeList) << "liste" << QByteArray("www.mäller.de\r\nwww.mßller.de\r\n");
+    QTest::newRow("replaces a file") << int(FreeList) << "vorhanden.csv" << freeCsv;
+    QTest::newRow("cancelled") << int(FreeList) << "" << QByteArray();
+}
+
+void TestMainWindow::saveList()
+{
+    QFETCH(int, list);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+
+    std::unique_ptr<WindowHarness> h = searchedUmlautNames();
+    QVERIFY(h);
+    QCOMPARE(h->entries(FreeList), kUmlautFree);
+    QCOMPARE(h->entries(TakenList), kUmlautTaken);
+
+    QTemporaryDir dir;
+    const QString path = fileName.isEmpty() ? QString() : dir.filePath(fileName);
+    QFile existing(dir.filePath("vorhanden.csv"));
+    QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write("host,verdict,address\nwww.alt.de,free,\n") > 0);
+    existing.close();
+    MessageRecorder messages;
+    SaveDialogAnswerer dialog(path);
+    QAbstractItemView *view = h->list(list);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    h->menu()->close();
+    // After the copy item.
+    const QList<QAction *> items = h->menu()->actions();
+    QCOMPARE(items.indexOf(h->pum(4)), items.indexOf(h->pum(1)) + 1);
+    QCOMPARE(h->pum(4)->text(), QStringLiteral("Liste speichern ..."));
+    h->pum(4)->trigger();
+
+    QCOMPARE(dialog.suggested.size(), 1);
+    QCOMPARE(dialog.filters, (QStringList{"Textdateien (*.txt)", "CSV-Dateien (*.csv)"}));
+    QVERIFY(messages.messages.isEmpty());
+    QStringList expectedFiles{"vorhanden.csv"};
+    if (!path.isEmpty() && !expectedFiles.contains(fileName))
+        expectedFiles.prepend(fileName);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase), expectedFiles);
+    if (!path.isEmpty())
+        QCOMPARE(readFile(path), content);
+}
+
+void TestMainWindow::saveListFails_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("a folder in the way") << "folder";
+    QTest::newRow("no such folder") << "missing";
+    QTest::newRow("a file where the folder should be") << "file";
+}
+
+void TestMainWindow::saveListFails()
+{
+    QFETCH(QString, obstacle);
+
+    std::unique_ptr<WindowHarness> h = searchedUmlautNames();
+    QVERIFY(h);
+    QTemporaryDir dir;
+    QString path = dir.filePath("liste.csv");
+    if (obstacle == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path()).mkdir("liste.csv"));
+    else if (obstacle == QLatin1String("missing"))
+        path = dir.filePath("fehlt/liste.csv");
+    else {
+        QFile file(dir.filePath("datei"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        path = dir.filePath("datei/liste.csv");
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    MessageRecorder messages;
+    SaveDialogAnswerer dialog(path);
+    QAbstractItemView *view = h->list(TakenList);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    h->menu()->close();
+    h->pum(4)->trigger();
+
+    QCOMPARE(messages.messages.size(), 1);
+    const QString text = messages.messages.at(0).text;
+    const QString lead = QStringLiteral("Die Liste konnte nicht gespeichert werden:\n");
+    QVERIFY2(text.startsWith(lead) && text.size() > lead.size(), qPrintable(text));
+    // Nothing half written is left behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    QVERIFY(!QFileInfo(path).isFile());
+}
+
+void TestMainWindow::copyAndSaveTakeWaitingEntries()
+{
+    // ".com" answers at once; ".de", ".net" and ".org" wait until released, so the search is still running.
+    WindowHarness h([](ScriptedResolver &resolver) {
+        resolver.setAnswer("www.abc.com", LookupResult::Address, "192.0.2.1");
+        for (const char *domain : {"abc.de", "abc.net", "abc.org"}) {
+            resolver.setAnswer(domain, LookupResult::NoAddress);
+            resolver.setAnswers(QStringLiteral("www.") + domain, {Answer{LookupResult::Address, "192.0.2.2", -1}});
+        }
+    });
+    h.window.load();
+    h.pattern()->setText(QStringLiteral("abc"));
+    h.command(0)->click();
+    QTRY_COMPARE(h.entries(TakenList), QStringList{"www.abc.com [192.0.2.1]"});
+    QAbstractItemView *view = h.list(TakenList);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    h.menu()->close();
+
+    // An answer comes in and is filed; the copy, made before the next batch reaches the list, holds it.
+    QTRY_VERIFY(h.lookups.contains("www.abc.de"));
+    QCOMPARE(h.resolver->release("www.abc.de"), 1);
+    QTest::qWait(20);
+    h.pum(1)->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("www.abc.com [192.0.2.1]\r\nwww.abc.de [192.0.2.2]\r\n"));
+
+    // Likewise for a saved list.
+    QTemporaryDir dir;
+    SaveDialogAnswerer dialog(dir.filePath("liste.txt"));
+    QCOMPARE(h.resolver->release("www.abc.net"), 1);
+    QTest::qWait(20);
+    h.pum(4)->trigger();
+    QCOMPARE(readFile(dir.filePath("liste.txt")),
+             QByteArray("www.abc.com [192.0.2.1]\r\nwww.abc.de [192.0.2.2]\r\nwww.abc.net [192.0.2.2]\r\n"));
+    QVERIFY(h.window.searchActive());
+    h.command(0)->click();
+    QVERIFY(h.waitForIdle());
 }
 
 void TestMainWindow::commandButtons()

@@ -155,7 +155,7 @@ public:
         QList<bool> states;
         for (int i = 1; i < 6; ++i)
             states << command(i)->isEnabled();
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             states << nameElement(i)->isEnabled();
         states << pattern()->isEnabled() << tlds()->isEnabled();
         return states;
