@@ -2,6 +2,7 @@
 
 #include "caresresolver.h"
 #include "geometry.h"
+#include "hostsource.h"
 #include "infoformfreeware.h"
 #include "messagebox.h"
 #include "noticeline.h"
@@ -27,6 +28,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -51,6 +53,8 @@ constexpr int kTickIntervalMs = 100;
 // every turn of the event loop makes a long search about ten times slower (bench/README.md, bench_soak).
 constexpr int kFilingIntervalMs = 100;
 constexpr int kSliderStartPosition = 11;
+// A search of more host names than this asks before it starts.
+constexpr qint64 kAskAboveHosts = 100000;
 
 struct TldEntry
 {
@@ -88,6 +92,13 @@ const QColor kTakenBackground(255, 192, 192);
 QRect twips(int left, int top, int width, int height)
 {
     return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
+}
+
+QString longSearchQuestion(qint64 hosts)
+{
+    // German digit grouping ("1.234.567"), whatever the system's locale.
+    return QStringLiteral("Diese Suche prüft %1 Namen. Das kann lange dauern. Trotzdem beginnen?")
+        .arg(QLocale(QLocale::German, QLocale::Germany).toString(hosts));
 }
 
 std::unique_ptr<Resolver> systemResolver(QString *error)
@@ -489,6 +500,12 @@ void Main::runSearch()
     if (code != Valid) {
         ShowMessage(refusalIsError(code) ? MessageIcon::Error : MessageIcon::Information,
                     refusalMessage(request, code));
+        endSearch();
+        return;
+    }
+    // A search of millions of names runs for hours: the user confirms it first.
+    const qint64 hosts = PatternHostSource(request).total();
+    if (hosts > kAskAboveHosts && !AskQuestion(longSearchQuestion(hosts))) {
         endSearch();
         return;
     }

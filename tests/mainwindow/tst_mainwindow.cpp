@@ -66,6 +66,8 @@ private slots:
     void requestFromControls();
     void refusals_data();
     void refusals();
+    void longSearchAsksFirst_data();
+    void longSearchAsksFirst();
     void stopDuringSearch();
     void closeDuringSearch();
     void notices_data();
@@ -429,6 +431,61 @@ void TestMainWindow::refusals()
     QVERIFY(h.entries(1).isEmpty());
     QCOMPARE(h.statusBar()->panelText(StatusBar::HitCount), QStringLiteral("Keine Treffer"));
     QCOMPARE(h.resolversMade, 1);
+}
+
+void TestMainWindow::longSearchAsksFirst_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<bool>>("classes"); // letters, digits, hyphen, umlauts
+    QTest::addColumn<QStringList>("tlds");
+    QTest::addColumn<QString>("question"); // empty: the search starts unasked
+    QTest::addColumn<bool>("answer");
+
+    const QList<bool> letters{true, false, false, false};
+    const QList<bool> digits{false, true, false, false};
+    const QString question = QStringLiteral("Diese Suche prüft %1 Namen. Das kann lange dauern. Trotzdem beginnen?");
+    QTest::newRow("the start pattern") << "micros?ft" << letters << kStartTlds << QString() << false;
+    QTest::newRow("100,000 names") << "?????" << digits << QStringList{".de"} << QString() << false;
+    QTest::newRow("200,000 names, yes") << "?????" << digits << QStringList{".de", ".at"} << question.arg("200.000")
+                                        << true;
+    QTest::newRow("456,976 names, no") << "ab????" << letters << QStringList{".de"} << question.arg("456.976") << false;
+    QTest::newRow("letters, digits and umlauts on five domains")
+        << "abc????" << QList<bool>{true, true, false, true} << QStringList{".at", ".ch", ".com", ".de", ".li"}
+        << question.arg("12.800.000") << false;
+    QTest::newRow("more than anyone could check")
+        << "a??????????" << letters << QStringList{".de"} << question.arg("141.167.095.653.376") << false;
+}
+
+void TestMainWindow::longSearchAsksFirst()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<bool>, classes);
+    QFETCH(QStringList, tlds);
+    QFETCH(QString, question);
+    QFETCH(bool, answer);
+
+    WindowHarness h([](ScriptedResolver &resolver) {
+        resolver.setDefaultAnswer(Answer{LookupResult::NoSuchName, {}, -1});
+    });
+    h.window.load();
+    h.pattern()->setText(typed);
+    for (int i = 0; i < 4; ++i)
+        h.nameElement(i)->setChecked(classes.at(i));
+    h.selectOnly(tlds);
+
+    QuestionRecorder questions(answer);
+    MessageRecorder messages;
+    h.command(0)->click();
+    QCOMPARE(questions.questions, question.isEmpty() ? QStringList() : QStringList{question});
+    QVERIFY(messages.messages.isEmpty());
+    const bool started = question.isEmpty() || answer;
+    QCOMPARE(h.window.searchActive(), started);
+    QCOMPARE(h.resolversMade, started ? 1 : 0);
+    if (started) {
+        h.command(0)->click();
+        QVERIFY(h.waitForIdle());
+    }
+    QVERIFY(h.atRest());
 }
 
 void TestMainWindow::stopDuringSearch()
