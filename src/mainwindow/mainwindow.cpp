@@ -433,6 +433,7 @@ void Main::load()
 
     CenterOnScreen(this);
     show();
+    PlaceWhenFramed(this, [this] { CenterOnScreen(this); });
     m_pattern->setFocus();
 
     ShowFirstRunNotice(ExpandText(kFirstRunNoticeTemplate, {kProductName}), this);

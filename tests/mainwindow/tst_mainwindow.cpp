@@ -1,3 +1,4 @@
+#include "geometry.h"
 #include "infoformfreeware.h"
 #include "mainwindow.h"
 #include "noticeline.h"
@@ -29,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -111,6 +113,10 @@ void TestMainWindow::startUp()
 
     QCOMPARE(h.window.windowTitle(), QStringLiteral("Domfalke"));
     QVERIFY(h.window.isVisible());
+    // Centred by its outer frame (offscreen windows have a frame of two pixels).
+    const QRect frame = h.window.frameGeometry();
+    QVERIFY(frame.size() != h.window.size());
+    QCOMPARE(frame.topLeft(), centeredFramePosition(h.window.screen()->geometry(), frame.size()));
     QCOMPARE(h.window.minimumSize(), QSize(550, 367));
     QCOMPARE(h.window.maximumSize(), QSize(550, 367));
     QVERIFY(!(h.window.windowFlags() & Qt::WindowMaximizeButtonHint));

@@ -440,7 +440,9 @@ void TestRobustness::copyLongListDuringSearch()
     h.window.load();
     h.pattern()->setText(QStringLiteral("a????"));
     h.selectOnly({QStringLiteral(".com")});
+    QuestionRecorder longSearch(true); // 456,976 names
     h.command(0)->click();
+    QCOMPARE(longSearch.questions.size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(h.entries(0).size(), 26 * 26 * 26, 30000);
     QVERIFY(!h.idle());
 
