@@ -62,6 +62,19 @@ ResultMenu::ResultMenu(QWidget *window, std::array<const ResultListModel *, 2> l
     bold.setBold(true);
     m_cancelAction->setFont(bold);
     m_menu->setDefaultAction(m_cancelAction);
+    // Captions from the start, so that no item is ever nameless (screen readers list the menu before it opens).
+    setCaptions(FreeList);
+}
+
+void ResultMenu::setCaptions(int list)
+{
+    if (list == FreeList) {
+        m_openAction->setText(QStringLiteral("Diesen Namen erneut prüfen / reservieren"));
+        m_copyAction->setText(QStringLiteral("Die Trefferliste kopieren"));
+    } else {
+        m_openAction->setText(QStringLiteral("Diese Site im Browser öffnen"));
+        m_copyAction->setText(QStringLiteral("Die Fehlliste kopieren"));
+    }
 }
 
 ResultMenu::~ResultMenu() = default;
@@ -72,15 +85,8 @@ void ResultMenu::prepare(int list, int row)
     const ResultListModel *model = m_lists.at(std::size_t(list));
     m_host = model->host(row);
     m_kind = model->verdict(row).kind;
-    if (list == FreeList) {
-        m_openAction->setText(QStringLiteral("Diesen Namen erneut prüfen / reservieren"));
-        m_copyAction->setText(QStringLiteral("Die Trefferliste kopieren"));
-        m_openAction->setEnabled(!m_host.isEmpty());
-    } else {
-        m_openAction->setText(QStringLiteral("Diese Site im Browser öffnen"));
-        m_copyAction->setText(QStringLiteral("Die Fehlliste kopieren"));
-        m_openAction->setEnabled(!siteTarget(m_host, m_kind).isEmpty());
-    }
+    setCaptions(list);
+    m_openAction->setEnabled(list == FreeList ? !m_host.isEmpty() : !siteTarget(m_host, m_kind).isEmpty());
 }
 
 void ResultMenu::popup(const QPoint &globalPos)

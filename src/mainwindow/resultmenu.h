@@ -54,6 +54,7 @@ signals:
     void aboutToReadLists();
 
 private:
+    void setCaptions(int list);
     // The first item: a free name goes to the maker's order page, a taken one opens its site.
     void openInBrowser();
 
