@@ -7,6 +7,7 @@
 //   bench_soak --run-only [ENTRIES]  the same search without the window, for comparison
 //   bench_soak --idle [SECONDS]      the meter on an idle event loop: the stalls the machine itself causes
 #include "mainwindow.h"
+#include "messagebox.h"
 #include "residentmemory.h"
 #include "resultlistmodel.h"
 #include "resultlistview.h"
@@ -221,6 +222,8 @@ Figures throughWindow(qint64 target, StallMeter &stalls)
     for (int i = 0; i < tlds->count(); ++i)
         tlds->setTldSelected(i, request.tlds.contains(tlds->item(i)->text()));
     auto *start = window.findChild<QPushButton *>(QStringLiteral("Command1_0"));
+    // The window asks before a search of millions; the answer here is always yes.
+    setQuestionHandler([](const QString &) { return true; });
     QApplication::processEvents();
 
     const std::array<QAbstractItemModel *, 2> models{

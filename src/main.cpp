@@ -3,6 +3,9 @@
 #include "product.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -13,6 +16,12 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("de.quarkwerk.Domfalke"));
     // An open about dialog keeps the program running after the main window has closed.
     QApplication::setQuitOnLastWindowClosed(true);
+    // Qt's own texts (the file dialog's columns and buttons, a field's context menu) in German, where Qt's
+    // translations are installed (Debian: qt6-translations-l10n); English otherwise.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     Main window;
     window.load();

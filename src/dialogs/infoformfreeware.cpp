@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 QPointer<InfoFormFreeware> &instanceSlot()
@@ -65,6 +66,7 @@ InfoFormFreeware *InfoFormFreeware::showInstance()
         instance = new InfoFormFreeware;
         instance->load();
         instance->show();
+        PlaceWhenFramed(instance, [dialog = instance.data()] { dialog->placeOnScreen(); });
     }
     instance->activateWindow();
     return instance;
@@ -84,8 +86,7 @@ QPoint InfoFormFreeware::placement(const QRect &screen, QSize frameSize)
 {
     if (screen.height() <= 480 || screen.width() <= 640)
         return screen.topLeft();
-    const QPoint twips = centeredPosition(screen.size() * kTwipsPerPixel, frameSize * kTwipsPerPixel);
-    return screen.topLeft() + QPoint(twips.x() / kTwipsPerPixel, twips.y() / kTwipsPerPixel);
+    return centeredFramePosition(screen, frameSize);
 }
 
 QString InfoFormFreeware::aboutText(int year, const QString &versionFrame)
@@ -173,11 +174,21 @@ InfoFormFreeware::InfoFormFreeware()
 
 InfoFormFreeware::~InfoFormFreeware() = default;
 
-void InfoFormFreeware::load()
+void InfoFormFreeware::placeOnScreen()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    if (screen)
-        move(placement(screen->geometry(), frameGeometry().size()));
+    if (!screen)
+        return;
+    // The frame as the window system knows it, also before the dialog shows.
+    QSize frameSize = frameGeometry().size();
+    if (const QWindow *handle = windowHandle())
+        frameSize = size().grownBy(handle->frameMargins());
+    move(placement(screen->geometry(), frameSize));
+}
+
+void InfoFormFreeware::load()
+{
+    placeOnScreen();
     setWindowTitle(QStringLiteral("Info über ") + kProductName);
     const QString text = aboutText(today().year(), VersionText(256));
     m_aboutLabel->setText(displayText(text));

@@ -52,6 +52,8 @@ private:
     ~InfoFormFreeware() override;
 
     void load();
+    // Places the dialog by placement() on the primary screen, counting the frame where it is known.
+    void placeOnScreen();
     void buttonClicked(int index);
     void fitButtonFont();
 

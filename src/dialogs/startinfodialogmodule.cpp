@@ -15,5 +15,6 @@ void ShowFirstRunNotice(const QString &text, QWidget *owner)
     dialog.setNoticeText(text);
     dialog.setWindowModality(Qt::ApplicationModal);
     CenterOnScreen(&dialog);
+    PlaceWhenFramed(&dialog, [&dialog] { CenterOnScreen(&dialog); });
     dialog.exec();
 }

@@ -2,8 +2,10 @@
 
 #include "caresresolver.h"
 #include "geometry.h"
+#include "hostsource.h"
 #include "infoformfreeware.h"
 #include "messagebox.h"
+#include "noticeline.h"
 #include "opendocument.h"
 #include "patternfilter.h"
 #include "pictures.h"
@@ -26,6 +28,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -50,6 +53,8 @@ constexpr int kTickIntervalMs = 100;
 // every turn of the event loop makes a long search about ten times slower (bench/README.md, bench_soak).
 constexpr int kFilingIntervalMs = 100;
 constexpr int kSliderStartPosition = 11;
+// A search of more host names than this asks before it starts.
+constexpr qint64 kAskAboveHosts = 100000;
 
 struct TldEntry
 {
@@ -78,12 +83,22 @@ constexpr std::array<TldEntry, 17> kTlds{{
     {".de", true},
 }};
 
+// A line of text above the result lists: a list's label, or the notice line.
+constexpr int kLinePixels = 17;
+
 const QColor kFreeBackground(192, 255, 192);
 const QColor kTakenBackground(255, 192, 192);
 
 QRect twips(int left, int top, int width, int height)
 {
     return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
+}
+
+QString longSearchQuestion(qint64 hosts)
+{
+    // German digit grouping ("1.234.567"), whatever the system's locale.
+    return QStringLiteral("Diese Suche prüft %1 Namen. Das kann lange dauern. Trotzdem beginnen?")
+        .arg(QLocale(QLocale::German, QLocale::Germany).toString(hosts));
 }
 
 std::unique_ptr<Resolver> systemResolver(QString *error)
@@ -131,7 +146,9 @@ void Main::createControls()
                          void (Main::*action)()) {
         auto *made = new QPushButton(caption, parent);
         made->setObjectName(QLatin1String(name));
-        made->setAutoDefault(false);
+        // Enter presses the focused button. None is the window's default button, so Enter anywhere else does
+        // nothing, and Enter in the pattern field reaches its own filter.
+        made->setAutoDefault(true);
         made->setGeometry(rect);
         connect(made, &QPushButton::clicked, this, action);
         return made;
@@ -143,6 +160,8 @@ void Main::createControls()
     m_prefix = new QLineEdit(QStringLiteral("www."), m_patternFrame);
     m_prefix->setObjectName(QStringLiteral("Text1"));
     m_prefix->setReadOnly(true);
+    m_prefix->setAccessibleName(QStringLiteral("Präfix www."));
+    m_prefix->setAccessibleDescription(QStringLiteral("Jeder geprüfte Name beginnt mit www."));
     QPalette buttonFace = m_prefix->palette();
     buttonFace.setColor(QPalette::Base, buttonFace.color(QPalette::Button));
     m_prefix->setPalette(buttonFace);
@@ -154,6 +173,9 @@ void Main::createControls()
     m_pattern = new QLineEdit(QStringLiteral("micros?ft"), m_patternFrame);
     m_pattern->setObjectName(QStringLiteral("TBFixText"));
     m_pattern->setMaxLength(64);
+    m_pattern->setAccessibleName(QStringLiteral("Muster"));
+    m_pattern->setAccessibleDescription(
+        QStringLiteral("Der gesuchte Name oder ein Muster; jedes Fragezeichen steht für ein Zeichen."));
     // The designed box reaches one pixel under the domain list; it ends where the list begins.
     QRect patternRect = twips(660, 300, 3375, 315);
     patternRect.setWidth(patternRect.width() - 1);
@@ -178,16 +200,19 @@ void Main::createControls()
     // What a "?" may become.
     m_classFrame = frame("Frame4", QStringLiteral("Fragezeichen (?) im zu prüfenden Namen sollen ersetzt werden durch"),
                          twips(1920, 1080, 6255, 915));
-    auto classBox = [this](const char *name, const QString &caption, int left, bool ticked) {
+    auto classBox = [this](const char *name, const QString &caption, const QRect &rect, bool ticked) {
         auto *box = new QCheckBox(caption, m_classFrame);
         box->setObjectName(QLatin1String(name));
-        box->setGeometry(twips(left, 360, 1815, 315));
+        box->setGeometry(rect);
         box->setChecked(ticked);
         return box;
     };
-    m_letters = classBox("NameElementChk_0", QStringLiteral("Buchstaben (a - z)"), 120, true);
-    m_digits = classBox("NameElementChk_1", QStringLiteral("Zahlen (0 - 9)"), 2220, false);
-    m_hyphen = classBox("NameElementChk_2", QStringLiteral("Bindestrich ( - )"), 4320, false);
+    // Four boxes do not fit side by side in the frame at a readable size: the umlauts, an extension of the letters,
+    // take a second line under them.
+    m_letters = classBox("NameElementChk_0", QStringLiteral("Buchstaben (a - z)"), twips(120, 285, 1815, 255), true);
+    m_digits = classBox("NameElementChk_1", QStringLiteral("Zahlen (0 - 9)"), twips(2220, 285, 1815, 255), false);
+    m_hyphen = classBox("NameElementChk_2", QStringLiteral("Bindestrich ( - )"), twips(4320, 285, 1815, 255), false);
+    m_umlauts = classBox("NameElementChk_3", QStringLiteral("Umlaute (ä, ö, ü, ß)"), twips(120, 570, 3915, 255), false);
 
     // The results: free names left, taken or invalid ones right.
     m_resultFrame =
@@ -212,25 +237,40 @@ void Main::createControls()
         label->setObjectName(QStringLiteral("Label2_%1").arg(int(design.list)));
         // The label grows upwards to the height of a line of text; it keeps its bottom edge above the list.
         QRect rect = design.labelRect;
-        rect.setTop(design.listRect.top() - 17);
+        rect.setTop(design.listRect.top() - kLinePixels);
         rect.setBottom(design.listRect.top() - 1);
-        label->setGeometry(rect);
+        m_labelRects.at(index) = rect;
+        m_listRects.at(index) = design.listRect;
         m_listLabels.at(index) = label;
 
+        // Screen readers name a list by its label, without the colon.
+        const QString name = design.label.chopped(1);
         m_models.at(index) = new ResultListModel(this);
+        m_models.at(index)->setHeaderLabel(name);
         auto *view = new ResultListView(design.list, design.background, m_resultFrame);
         view->setModel(m_models.at(index));
-        view->setGeometry(design.listRect);
+        view->setAccessibleName(name);
+        view->setAccessibleDescription(QStringLiteral("Ein Klick auf einen Eintrag öffnet ein Menü mit Optionen."));
+        label->setBuddy(view);
         connect(view, &ResultListView::entryActivated, this, &Main::openResultMenu);
         m_lists.at(index) = view;
     }
+    // The notices of a search take the labels' line; labels and lists move down by a line while it shows.
+    m_notice = new NoticeLine(m_resultFrame);
+    m_notice->setGeometry(twipsToPixels(120), m_labelRects[FreeList].top(),
+                          m_listRects[TakenList].right() + 1 - twipsToPixels(120), kLinePixels);
+    connect(m_notice, &NoticeLine::shownChanged, this, &Main::layoutResults);
+    layoutResults();
     m_resultMenu = new ResultMenu(this, {m_models[TakenList], m_models[FreeList]});
+    // A copy or a saved list holds every entry filed so far, those still waiting for the next batch included.
+    connect(m_resultMenu, &ResultMenu::aboutToReadLists, this, &Main::flushEntries);
 
     m_zenFrame = frame("Frame7", QStringLiteral("Zen"), twips(60, 60, 1755, 4455));
     createAnimation(m_zenFrame);
 
     m_progress = new QProgressBar(m_zenFrame);
     m_progress->setObjectName(QStringLiteral("pbar"));
+    m_progress->setAccessibleName(QStringLiteral("Fortschritt der Suche"));
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
@@ -243,6 +283,8 @@ void Main::createControls()
     m_banner->setGeometry(twips(60, 4680, 1755, 435));
     m_banner->setToolTip(
         QStringLiteral("Klicken Sie hier, um noch mehr interessante Quarkwerk-Programme kennenzulernen ..."));
+    m_banner->setAccessibleName(QStringLiteral("Quarkwerk Software"));
+    m_banner->setAccessibleDescription(m_banner->toolTip());
     m_banner->setCursor(makerSiteCursor());
     m_banner->installEventFilter(this);
 
@@ -254,12 +296,24 @@ void Main::createControls()
     // Created last and raised: the unfolded list lies over the frames below it.
     m_tldList = new TldList(this, twips(5940, 360, 1035, 315).topLeft(), twipsToPixels(1035));
     m_tldList->raise();
+    m_tldList->setAccessibleName(QStringLiteral("Top-Level-Domains"));
+    m_tldList->setAccessibleDescription(QStringLiteral("Die angekreuzten Endungen werden geprüft."));
+}
+
+void Main::layoutResults()
+{
+    const int shift = m_notice->isHidden() ? 0 : kLinePixels;
+    for (std::size_t i = 0; i < m_lists.size(); ++i) {
+        m_listLabels.at(i)->setGeometry(m_labelRects.at(i).translated(0, shift));
+        m_lists.at(i)->setGeometry(m_listRects.at(i).adjusted(0, shift, 0, 0));
+    }
 }
 
 void Main::createAnimation(QWidget *frame)
 {
     m_viewport = new QWidget(frame);
     m_viewport->setObjectName(QStringLiteral("Pic"));
+    m_viewport->setAccessibleName(QStringLiteral("Animation"));
     m_viewport->setGeometry(twips(120, 300, 1515, 3315));
     QPalette black = m_viewport->palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -268,12 +322,16 @@ void Main::createAnimation(QWidget *frame)
 
     m_picture = new QLabel(m_viewport);
     m_picture->setObjectName(QStringLiteral("Wic"));
+    m_picture->setAccessibleName(QStringLiteral("Landschaftsbild"));
+    m_picture->setAccessibleDescription(QStringLiteral("Zieht langsam durch das Fenster; der Regler darunter stellt "
+                                                       "die Geschwindigkeit ein."));
     const QPixmap picture = animationPicture();
     m_picture->setPixmap(picture);
     m_picture->setGeometry(QRect(QPoint(kWicDesignLeft, 0), picture.isNull() ? kWicDesignSize : picture.size()));
 
     m_slider = new QSlider(Qt::Horizontal, frame);
     m_slider->setObjectName(QStringLiteral("TickSlider"));
+    m_slider->setAccessibleName(QStringLiteral("Geschwindigkeit der Animation"));
     m_slider->setGeometry(twips(120, 3720, 1515, 300));
     m_slider->setRange(1, 13);
     m_slider->setSingleStep(1);
@@ -300,7 +358,7 @@ void Main::fitFonts()
     QList<CaptionBox> normal;
     for (const QLabel *label : m_listLabels)
         normal.append({label->text(), label->size(), flags});
-    for (const QCheckBox *box : {m_letters, m_digits, m_hyphen})
+    for (const QCheckBox *box : {m_letters, m_digits, m_hyphen, m_umlauts})
         normal.append({box->text(), box->size() - QSize(indicator, 4), flags});
     for (const QPushButton *button : {m_endButton, m_infoButton, m_helpButton})
         normal.append({button->text(), button->size() - QSize(8, 6), flags});
@@ -347,9 +405,10 @@ void Main::fitFonts()
 
 void Main::arrangeTabOrder()
 {
-    const QList<QWidget *> order{m_pattern,    m_tldList,   m_allButton,       m_noneButton,       m_letters,
-                                 m_digits,     m_hyphen,    m_lists[FreeList], m_lists[TakenList], m_infoButton,
-                                 m_helpButton, m_endButton, m_startButton,     m_slider,           m_prefix};
+    const QList<QWidget *> order{m_pattern,         m_tldList,          m_allButton,  m_noneButton,
+                                 m_letters,         m_digits,           m_hyphen,     m_umlauts,
+                                 m_lists[FreeList], m_lists[TakenList], m_infoButton, m_helpButton,
+                                 m_endButton,       m_startButton,      m_slider,     m_prefix};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -374,6 +433,7 @@ void Main::load()
 
     CenterOnScreen(this);
     show();
+    PlaceWhenFramed(this, [this] { CenterOnScreen(this); });
     m_pattern->setFocus();
 
     ShowFirstRunNotice(ExpandText(kFirstRunNoticeTemplate, {kProductName}), this);
@@ -426,6 +486,7 @@ void Main::runSearch()
     m_hitCountPending = false;
     for (ResultListModel *model : m_models)
         model->clear();
+    m_notice->clear();
     m_statusBar->setPanelText(StatusBar::HitCount, hitCountText(0));
 
     SearchRequest request;
@@ -433,12 +494,19 @@ void Main::runSearch()
     request.useLetters = m_letters->isChecked();
     request.useDigits = m_digits->isChecked();
     request.useHyphen = m_hyphen->isChecked();
+    request.useUmlauts = m_umlauts->isChecked();
     request.tlds = m_tldList->selectedTlds();
 
     const ValidationCode code = validateRequest(request);
     if (code != Valid) {
         ShowMessage(refusalIsError(code) ? MessageIcon::Error : MessageIcon::Information,
                     refusalMessage(request, code));
+        endSearch();
+        return;
+    }
+    // A search of millions of names runs for hours: the user confirms it first.
+    const qint64 hosts = PatternHostSource(request).total();
+    if (hosts > kAskAboveHosts && !AskQuestion(longSearchQuestion(hosts))) {
         endSearch();
         return;
     }
@@ -458,6 +526,8 @@ void Main::runSearch()
     m_resolver = std::move(resolver);
     m_run = std::make_unique<SearchRun>(request, m_resolver.get(), SearchRun::kWindowMaxJobs);
     SearchRun *run = m_run.get();
+    if (m_patience)
+        run->setPatience(*m_patience);
     m_progressRange = run->charSetSize();
     if (m_progressRange > 0)
         m_progress->setRange(0, m_progressRange);
@@ -471,12 +541,10 @@ void Main::runSearch()
         if (slowed)
             m_statusBar->setPanelText(StatusBar::Activity, slowedDownText());
     });
+    // Notices go to the notice line, never into a box: the search and its stop button stay within reach.
     connect(run, &SearchRun::wildcardDomainFound, this,
-            [this](const QString &domain) { m_statusBar->setPanelText(StatusBar::Activity, wildcardNotice(domain)); });
-    // Queued, so that the modal box never holds up the run inside its signal.
-    connect(
-        run, &SearchRun::inventedAnswersFound, this, [] { ShowMessage(MessageIcon::Warning, redirectionWarning()); },
-        Qt::QueuedConnection);
+            [this](const QString &domain) { m_notice->addNotice(wildcardNotice(domain)); });
+    connect(run, &SearchRun::inventedAnswersFound, this, [this] { m_notice->addNotice(redirectionWarning()); });
     connect(run, &SearchRun::progressChanged, this, &Main::onProgress);
     connect(run, &SearchRun::finished, this, &Main::onRunFinished);
     // The run may finish inside start() when it has nothing to look up.
@@ -489,7 +557,7 @@ void Main::updateSearchControls()
     m_startButton->setText(active ? QStringLiteral("&Stop") : QStringLiteral("&Suche beginnen"));
     for (QWidget *input :
          std::initializer_list<QWidget *>{m_endButton, m_infoButton, m_helpButton, m_allButton, m_noneButton, m_letters,
-                                          m_digits, m_hyphen, m_pattern, m_tldList})
+                                          m_digits, m_hyphen, m_umlauts, m_pattern, m_tldList})
         input->setEnabled(!active);
 }
 
@@ -512,7 +580,7 @@ void Main::endSearch()
 
 void Main::onHostFiled(const Verdict &verdict)
 {
-    m_pending.at(std::size_t(verdict.list())).append(entryText(verdict));
+    m_pending.at(std::size_t(verdict.list())).append(verdict);
     if (verdict.list() == FreeList)
         m_hitCountPending = true;
     scheduleFlush();
@@ -536,7 +604,7 @@ void Main::flushEntries()
 {
     m_flushTimer.stop();
     for (std::size_t list = 0; list < m_pending.size(); ++list) {
-        QStringList &batch = m_pending.at(list);
+        QList<Verdict> &batch = m_pending.at(list);
         if (batch.isEmpty())
             continue;
         m_models.at(list)->append(batch);
@@ -554,6 +622,8 @@ void Main::onRunFinished(SearchOutcome outcome)
 {
     flushEntries();
     m_statusBar->setPanelText(StatusBar::Activity, endText(outcome));
+    if (outcome == SearchOutcome::ServerNotAnswering)
+        m_notice->addNotice(endText(outcome));
     m_progress->setValue(0);
     // The run is still sending this signal: both go when control is back in the event loop, the run first. Nothing
     // it sends after its end reaches the window: a run stopped from inside one of its own signals may still be on
@@ -567,7 +637,7 @@ void Main::onRunFinished(SearchOutcome outcome)
 
 void Main::openResultMenu(int list, int row)
 {
-    m_resultMenu->prepare(list, m_models.at(std::size_t(list))->entry(row));
+    m_resultMenu->prepare(list, row);
     m_resultMenu->popup(QCursor::pos());
 }
 

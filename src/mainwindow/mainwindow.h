@@ -1,8 +1,10 @@
 #pragma once
 
 #include "animation.h"
+#include "searchrun.h"
 #include "verdict.h"
 
+#include <QRect>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -10,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -18,11 +21,11 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSlider;
+class NoticeLine;
 class Resolver;
 class ResultListModel;
 class ResultListView;
 class ResultMenu;
-class SearchRun;
 class StatusBar;
 class TldList;
 
@@ -64,6 +67,10 @@ public:
     const Animation &animation() const { return m_animation; }
     const ResultMenu &resultMenu() const { return *m_resultMenu; }
 
+    // How long the searches wait for failing questions and for a silent server (tests shorten it); unset: the
+    // run's own.
+    void setPatience(const SearchRun::Patience &patience) { m_patience = patience; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -71,6 +78,8 @@ protected:
 private:
     void createControls();
     void createAnimation(QWidget *frame);
+    // Places the labels and lists of the results: one line lower while the notice line shows.
+    void layoutResults();
     void fitFonts();
     void arrangeTabOrder();
 
@@ -94,6 +103,7 @@ private:
     void setTickInterval(int milliseconds);
 
     ResolverFactory m_resolverFactory;
+    std::optional<SearchRun::Patience> m_patience;
     SearchPhase m_phase = SearchPhase::Idle;
     bool m_closePending = false;
 
@@ -113,8 +123,12 @@ private:
     QCheckBox *m_letters = nullptr;
     QCheckBox *m_digits = nullptr;
     QCheckBox *m_hyphen = nullptr;
+    QCheckBox *m_umlauts = nullptr;
     // Indexed by ResultList: TakenList, FreeList.
     std::array<QLabel *, 2> m_listLabels{};
+    std::array<QRect, 2> m_labelRects{};
+    std::array<QRect, 2> m_listRects{};
+    NoticeLine *m_notice = nullptr;
     std::array<ResultListModel *, 2> m_models{};
     std::array<ResultListView *, 2> m_lists{};
     ResultMenu *m_resultMenu = nullptr;
@@ -134,7 +148,7 @@ private:
     // The progress bar's range while the run's pattern holds "?"; 0 otherwise.
     int m_progressRange = 0;
     // Entries filed but not yet shown, per list, and whether the hit count changed with them.
-    std::array<QStringList, 2> m_pending;
+    std::array<QList<Verdict>, 2> m_pending;
     bool m_hitCountPending = false;
     QTimer m_flushTimer;
 };

@@ -1,21 +1,61 @@
 #include "resultlistmodel.h"
 
+#include "idn.h"
+#include "wording.h"
+
+#include <algorithm>
+#include <array>
+
 namespace {
 
-// Bits of a reference: the block (high), the offset in the block and the length (low).
-constexpr int kLengthBits = 20;
+// A reference, from the lowest bit up: the entry's length, its offset in the block, the verdict kind, the registry's
+// confirmation, four bits unused, and the block.
+constexpr int kLengthBits = 12;
 constexpr int kOffsetBits = 20;
-constexpr quint64 kLengthMask = (quint64(1) << kLengthBits) - 1;
-constexpr quint64 kOffsetMask = (quint64(1) << kOffsetBits) - 1;
-// A block holds entries up to this many bytes; an entry longer than a block gets one of its own.
+constexpr int kKindBits = 4;
+constexpr int kConfirmationBits = 2;
+constexpr int kSpareBits = 4;
+constexpr int kOffsetShift = kLengthBits;
+constexpr int kKindShift = kOffsetShift + kOffsetBits;
+constexpr int kConfirmationShift = kKindShift + kKindBits;
+constexpr int kBlockShift = kConfirmationShift + kConfirmationBits + kSpareBits;
+static_assert(kBlockShift + 22 <= 64, "a reference leaves 22 bits for the block");
+constexpr quint64 mask(int bits)
+{
+    return (quint64(1) << bits) - 1;
+}
+static_assert(ResultListModel::kMaxEntryBytes == mask(kLengthBits));
+static_assert(int(VerdictKind::RegisteredNotInDns) <= int(mask(kKindBits)));
+static_assert(int(Confirmation::NotConfirmable) <= int(mask(kConfirmationBits)));
+
+// A block holds entries up to this many bytes.
 constexpr qsizetype kBlockBytes = qsizetype(1) << kOffsetBits;
 
-quint64 ref(std::size_t block, qsizetype offset, qsizetype length)
-{
-    return (quint64(block) << (kOffsetBits + kLengthBits)) | (quint64(offset) << kLengthBits) | quint64(length);
-}
+constexpr std::array<VerdictKind, 9> kKinds{
+    VerdictKind::Free,           VerdictKind::TakenAddress, VerdictKind::TakenNoAddress,
+    VerdictKind::Unanswered,     VerdictKind::Invalid,      VerdictKind::Registered,
+    VerdictKind::WildcardDomain, VerdictKind::Redirected,   VerdictKind::RegisteredNotInDns,
+};
 
 } // namespace
+
+VerdictKind entryKind(const QString &entry)
+{
+    const qsizetype open = entry.indexOf(QLatin1String(" ["));
+    if (open < 0)
+        return VerdictKind::Free;
+    const QString note = entry.mid(open + 2).chopped(entry.endsWith(QLatin1Char(']')) ? 1 : 0);
+    for (const VerdictKind kind : kKinds) {
+        if (!verdictNote(kind).isEmpty() && verdictNote(kind) == note)
+            return kind;
+    }
+    // An address has no note: digits and dots (IPv4) or hexadecimal digits and colons (IPv6).
+    const bool address = !note.isEmpty() && std::all_of(note.cbegin(), note.cend(), [](QChar c) {
+        return c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(':') ||
+               (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
+    });
+    return address ? VerdictKind::TakenAddress : VerdictKind::Unanswered;
+}
 
 ResultListModel::ResultListModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -33,13 +73,44 @@ QVariant ResultListModel::data(const QModelIndex &index, int role) const
     return entry(index.row());
 }
 
+QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
+        return m_headerLabel;
+    return {};
+}
+
 QString ResultListModel::entry(int row) const
 {
     if (row < 0 || row >= count())
         return {};
     const quint64 ref = m_refs[std::size_t(row)];
-    const QByteArray &block = m_blocks[std::size_t(ref >> (kOffsetBits + kLengthBits))];
-    return QString::fromUtf8(block.constData() + ((ref >> kLengthBits) & kOffsetMask), qsizetype(ref & kLengthMask));
+    const QByteArray &block = m_blocks[std::size_t(ref >> kBlockShift)];
+    return QString::fromUtf8(block.constData() + ((ref >> kOffsetShift) & mask(kOffsetBits)),
+                             qsizetype(ref & mask(kLengthBits)));
+}
+
+QString ResultListModel::host(int row) const
+{
+    const QString text = entry(row);
+    return text.left(text.indexOf(QLatin1Char(' ')));
+}
+
+Verdict ResultListModel::verdict(int row) const
+{
+    Verdict verdict;
+    if (row < 0 || row >= count())
+        return verdict;
+    const quint64 ref = m_refs[std::size_t(row)];
+    verdict.kind = VerdictKind((ref >> kKindShift) & mask(kKindBits));
+    verdict.confirmation = Confirmation((ref >> kConfirmationShift) & mask(kConfirmationBits));
+    const QString text = entry(row);
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    verdict.displayHost = text.left(space);
+    verdict.host = verdict.displayHost;
+    if (verdict.kind == VerdictKind::TakenAddress && space >= 0)
+        verdict.address = text.mid(space + 2).chopped(1);
+    return verdict;
 }
 
 void ResultListModel::clear()
@@ -52,25 +123,39 @@ void ResultListModel::clear()
     endResetModel();
 }
 
+void ResultListModel::append(const QList<Verdict> &verdicts)
+{
+    if (verdicts.isEmpty())
+        return;
+    beginInsertRows({}, count(), count() + int(verdicts.size()) - 1);
+    for (const Verdict &verdict : verdicts)
+        appendEntry(entryText(verdict), verdict.kind, verdict.confirmation);
+    endInsertRows();
+}
+
 void ResultListModel::append(const QStringList &entries)
 {
     if (entries.isEmpty())
         return;
     beginInsertRows({}, count(), count() + int(entries.size()) - 1);
-    for (const QString &entry : entries) {
-        QByteArray utf8 = entry.toUtf8();
-        // Entries are a host name and a short verdict; anything longer than a reference can describe is cut.
-        if (quint64(utf8.size()) > kLengthMask)
-            utf8.truncate(qsizetype(kLengthMask));
-        if (m_blocks.empty() || m_blocks.back().size() + utf8.size() > kBlockBytes) {
-            m_blocks.emplace_back();
-            m_blocks.back().reserve(qMax(kBlockBytes, utf8.size()));
-        }
-        QByteArray &block = m_blocks.back();
-        m_refs.push_back(ref(m_blocks.size() - 1, block.size(), utf8.size()));
-        block.append(utf8);
-    }
+    for (const QString &entry : entries)
+        appendEntry(entry, entryKind(entry), Confirmation::None);
     endInsertRows();
+}
+
+void ResultListModel::appendEntry(const QString &text, VerdictKind kind, Confirmation confirmation)
+{
+    QByteArray utf8 = text.toUtf8();
+    if (utf8.size() > kMaxEntryBytes)
+        utf8.truncate(kMaxEntryBytes);
+    if (m_blocks.empty() || m_blocks.back().size() + utf8.size() > kBlockBytes) {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(kBlockBytes);
+    }
+    QByteArray &block = m_blocks.back();
+    m_refs.push_back((quint64(m_blocks.size() - 1) << kBlockShift) | (quint64(confirmation) << kConfirmationShift) |
+                     (quint64(kind) << kKindShift) | (quint64(block.size()) << kOffsetShift) | quint64(utf8.size()));
+    block.append(utf8);
 }
 
 QString ResultListModel::clipboardText() const
@@ -85,4 +170,14 @@ QString ResultListModel::clipboardText() const
         text += QLatin1String("\r\n");
     }
     return text;
+}
+
+QString ResultListModel::csvRow(int row) const
+{
+    const Verdict filed = verdict(row);
+    // The ASCII form that was looked up; a name that has none stays as written, as domfalke-cli prints it.
+    const IdnHost idn = toIdnHost(filed.displayHost);
+    const QString host = idn.ace.isEmpty() ? filed.displayHost : idn.ace;
+    // Host names and addresses never hold a comma, a quote or a line break, so no quoting is needed.
+    return host + QLatin1Char(',') + verdictWord(filed) + QLatin1Char(',') + filed.address;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "verdict.h"
+
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QStringList>
@@ -10,32 +12,57 @@
 // The entries of one result list: appended at the end in batches, emptied at the start of a search.
 //
 // A long search files millions of entries, so they are kept compactly: the text as UTF-8 in large blocks that never
-// move once written, and one 8-byte reference per entry. Appending copies only the new entries, and memory grows by
-// the entry's text plus 8 bytes.
+// move once written, and one 8-byte reference per entry, which also holds the entry's verdict (its kind and the
+// registry's word). Appending copies only the new entries, and memory grows by the entry's text plus 8 bytes.
 class ResultListModel final : public QAbstractListModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ResultListModel)
 
 public:
+    // An entry's text is cut at this many bytes of UTF-8 (host names with their note are far shorter).
+    static constexpr int kMaxEntryBytes = 4095;
+
     explicit ResultListModel(QObject *parent = nullptr);
     ~ResultListModel() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // The list's label as the one column's header (screen readers name the column by it); no row headers.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void setHeaderLabel(const QString &label) { m_headerLabel = label; }
 
     void clear();
+    // Filed host names, as entryText words them, with their verdicts.
+    void append(const QList<Verdict> &verdicts);
+    // Entry texts alone: the kind is read back from the text (an address, a note in brackets, or none: free).
     void append(const QStringList &entries);
 
     int count() const { return int(m_refs.size()); }
     // The entry at row; empty outside the list.
     QString entry(int row) const;
+    // The entry's host name as written: the text before the first space.
+    QString host(int row) const;
+    // The entry's verdict (kind, registry's word, address; host and displayHost as written); a default one outside
+    // the list.
+    Verdict verdict(int row) const;
 
     // Every entry followed by carriage return and line feed, the last one included.
     QString clipboardText() const;
+    // The entry as a row of domfalke-cli's csv format, without the line end: the host in its ASCII form, the verdict
+    // word, the address.
+    QString csvRow(int row) const;
+    static QString csvHeader() { return QStringLiteral("host,verdict,address"); }
 
 private:
+    void appendEntry(const QString &text, VerdictKind kind, Confirmation confirmation);
+
+    QString m_headerLabel;
     std::vector<QByteArray> m_blocks;
-    // Per entry: block index, offset in the block and length in bytes, packed into one number.
+    // Per entry: block index, verdict, offset in the block and length in bytes, packed into one number.
     std::deque<quint64> m_refs;
 };
+
+// The verdict kind an entry text shows: TakenAddress for an address in brackets, the kind whose note stands in the
+// brackets, Free for a bare host name. Unanswered for a note no kind has.
+VerdictKind entryKind(const QString &entry);

@@ -1,10 +1,13 @@
 #include "resultmenu.h"
 
+#include "idn.h"
+#include "listfile.h"
+#include "messagebox.h"
 #include "opendocument.h"
 #include "product.h"
 #include "resultlistmodel.h"
+#include "savefiledialog.h"
 #include "texts.h"
-#include "verdict.h"
 #include "version.h"
 
 #include <QAction>
@@ -12,10 +15,32 @@
 #include <QGuiApplication>
 #include <QMenu>
 
-QString orderLink(const QString &entry)
+QString orderLink(const QString &host)
 {
     return FillPlaceholders(QStringLiteral("http://%4.de/cgi-bin/order-domain-name.pl?%1_by_%2%3"),
-                            {entry, kProductTag, VersionText(257), kMakerHostStem});
+                            {host, kProductTag, VersionText(257), kMakerHostStem});
+}
+
+QString asciiHost(const QString &host)
+{
+    const IdnHost idn = toIdnHost(host);
+    return idn.ace.isEmpty() ? host : idn.ace;
+}
+
+QString siteTarget(const QString &host, VerdictKind kind)
+{
+    switch (kind) {
+    case VerdictKind::Invalid:
+        return {};
+    case VerdictKind::Registered:
+    case VerdictKind::RegisteredNotInDns: {
+        // No www host to open; the domain itself may still serve a site.
+        const QLatin1String www("www.");
+        return asciiHost(host.startsWith(www) ? host.mid(www.size()) : host);
+    }
+    default:
+        return asciiHost(host);
+    }
 }
 
 ResultMenu::ResultMenu(QWidget *window, std::array<const ResultListModel *, 2> lists)
@@ -24,8 +49,11 @@ ResultMenu::ResultMenu(QWidget *window, std::array<const ResultListModel *, 2> l
     m_menu->setObjectName(QStringLiteral("pummain"));
     m_openAction = m_menu->addAction(QString(), this, &ResultMenu::openInBrowser);
     m_openAction->setObjectName(QStringLiteral("pum_0"));
-    m_copyAction = m_menu->addAction(QString(), this, &ResultMenu::copyList);
+    m_copyAction = m_menu->addAction(QString(), this, [this] { copyListToClipboard(m_lastResultList); });
     m_copyAction->setObjectName(QStringLiteral("pum_1"));
+    m_saveAction =
+        m_menu->addAction(QStringLiteral("Liste speichern ..."), this, [this] { saveList(m_lastResultList); });
+    m_saveAction->setObjectName(QStringLiteral("pum_4"));
     m_menu->addSeparator()->setObjectName(QStringLiteral("pum_2"));
     // Closes the menu and does nothing; the menu's default item.
     m_cancelAction = m_menu->addAction(QStringLiteral("Abbrechen"));
@@ -34,14 +62,12 @@ ResultMenu::ResultMenu(QWidget *window, std::array<const ResultListModel *, 2> l
     bold.setBold(true);
     m_cancelAction->setFont(bold);
     m_menu->setDefaultAction(m_cancelAction);
+    // Captions from the start, so that no item is ever nameless (screen readers list the menu before it opens).
+    setCaptions(FreeList);
 }
 
-ResultMenu::~ResultMenu() = default;
-
-void ResultMenu::prepare(int list, const QString &entry)
+void ResultMenu::setCaptions(int list)
 {
-    m_lastResultList = list;
-    m_entry = entry;
     if (list == FreeList) {
         m_openAction->setText(QStringLiteral("Diesen Namen erneut prüfen / reservieren"));
         m_copyAction->setText(QStringLiteral("Die Trefferliste kopieren"));
@@ -51,6 +77,18 @@ void ResultMenu::prepare(int list, const QString &entry)
     }
 }
 
+ResultMenu::~ResultMenu() = default;
+
+void ResultMenu::prepare(int list, int row)
+{
+    m_lastResultList = list;
+    const ResultListModel *model = m_lists.at(std::size_t(list));
+    m_host = model->host(row);
+    m_kind = model->verdict(row).kind;
+    setCaptions(list);
+    m_openAction->setEnabled(list == FreeList ? !m_host.isEmpty() : !siteTarget(m_host, m_kind).isEmpty());
+}
+
 void ResultMenu::popup(const QPoint &globalPos)
 {
     m_menu->popup(globalPos);
@@ -58,21 +96,35 @@ void ResultMenu::popup(const QPoint &globalPos)
 
 void ResultMenu::copyListToClipboard(int list)
 {
+    emit aboutToReadLists();
     // Replaces every format the clipboard held with the plain text.
     QGuiApplication::clipboard()->setText(m_lists.at(std::size_t(list))->clipboardText());
 }
 
-void ResultMenu::openInBrowser()
+void ResultMenu::saveList(int list)
 {
-    if (m_entry.isEmpty())
+    const QString fileName =
+        AskSaveFileName(QStringLiteral("Liste speichern"),
+                        list == FreeList ? QStringLiteral("freie-namen.txt") : QStringLiteral("belegte-namen.txt"),
+                        {QStringLiteral("Textdateien (*.txt)"), QStringLiteral("CSV-Dateien (*.csv)")});
+    if (fileName.isEmpty())
         return;
-    if (m_lastResultList == FreeList)
-        OpenDocument(orderLink(m_entry), ShowNormal);
-    else
-        OpenDocument(NthWord(m_entry, 1, QString(), BinaryCompare), ShowNormal);
+    // Read after the dialog: the search may have filed more while it was open.
+    emit aboutToReadLists();
+    QString error;
+    if (!saveListFile(*m_lists.at(std::size_t(list)), fileName, &error))
+        ShowMessage(MessageIcon::Warning, QStringLiteral("Die Liste konnte nicht gespeichert werden:\n") + error);
 }
 
-void ResultMenu::copyList()
+void ResultMenu::openInBrowser()
 {
-    copyListToClipboard(m_lastResultList);
+    if (m_host.isEmpty())
+        return;
+    if (m_lastResultList == FreeList) {
+        OpenDocument(orderLink(asciiHost(m_host)), ShowNormal);
+        return;
+    }
+    const QString target = siteTarget(m_host, m_kind);
+    if (!target.isEmpty())
+        OpenDocument(target, ShowNormal);
 }

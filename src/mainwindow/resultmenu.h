@@ -1,5 +1,7 @@
 #pragma once
 
+#include "verdict.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,8 +12,16 @@ class QMenu;
 class QWidget;
 class ResultListModel;
 
-// The link that asks the maker's order script about a free name once more.
-QString orderLink(const QString &entry);
+// The link that asks the maker's order script about a free name once more; host in its ASCII form.
+QString orderLink(const QString &host);
+
+// The host name DNS knows a name by: the ASCII ("xn--") form of a name written with letters beyond a-z, any other
+// name unchanged.
+QString asciiHost(const QString &host);
+
+// What "Diese Site im Browser öffnen" opens for an entry of the taken list: the bare domain for a registered name
+// without a www host, nothing for an invalid name, else the www host; always in the ASCII form.
+QString siteTarget(const QString &host, VerdictKind kind);
 
 // The pop-up menu of the result lists, "pummain". Preparing it (captions for the list, the entry it acts on) is
 // separate from showing it, so that its commands can be triggered without an open menu.
@@ -27,8 +37,8 @@ public:
 
     QMenu *menu() const { return m_menu; }
 
-    // The list the menu acts on; the captions for that list; entry is what the first command acts on.
-    void prepare(int list, const QString &entry);
+    // The list the menu acts on, its captions, and the entry at row, which the first command acts on.
+    void prepare(int list, int row);
     // Opens the menu at a global position and returns at once; the chosen item runs its command later.
     void popup(const QPoint &globalPos);
 
@@ -36,17 +46,25 @@ public:
 
     // Puts every entry of the list on the clipboard, each followed by carriage return and line feed.
     void copyListToClipboard(int list);
+    // Asks for a file and saves every entry of the list to it (see saveListFile); says so when that fails.
+    void saveList(int list);
+
+signals:
+    // Before a command reads a whole list: the window hands over the entries still waiting to be shown.
+    void aboutToReadLists();
 
 private:
+    void setCaptions(int list);
     // The first item: a free name goes to the maker's order page, a taken one opens its site.
     void openInBrowser();
-    void copyList();
 
     QMenu *m_menu;
     QAction *m_openAction;
     QAction *m_copyAction;
+    QAction *m_saveAction;
     QAction *m_cancelAction;
     std::array<const ResultListModel *, 2> m_lists;
     int m_lastResultList = 0;
-    QString m_entry;
+    QString m_host;
+    VerdictKind m_kind = VerdictKind::Free;
 };

@@ -19,6 +19,11 @@ StatusBar::StatusBar(QWidget *parent) : QFrame(parent)
         left += width;
         m_panels.at(i) = panel;
     }
+    // A panel's accessible name is its text; the description says what it is.
+    setAccessibleName(QStringLiteral("Statuszeile"));
+    const std::array<const char *, 4> roles{"Treffer", "Status", "Uhrzeit", "Datum"};
+    for (std::size_t i = 0; i < m_panels.size(); ++i)
+        m_panels.at(i)->setAccessibleDescription(QString::fromLatin1(roles.at(i)));
     // Time and date are short: centred, they keep clear of the panel edges.
     m_panels[Time]->setAlignment(Qt::AlignCenter);
     m_panels[Date]->setAlignment(Qt::AlignCenter);

@@ -2,12 +2,15 @@
 
 #include "geometry.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 TldList::TldList(QWidget *parent, const QPoint &topLeft, int width) : QListWidget(parent)
 {
     setObjectName(QStringLiteral("EndungList"));
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Only the current entry (the keyboard's cursor) is marked, by the focus frame; a highlighted row would read as
+    // a chosen one.
+    setSelectionMode(QAbstractItemView::NoSelection);
     setUniformItemSizes(true);
     // Folded, a scroll bar would leave no room for the entry; unfolded, every entry is visible anyway.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -79,6 +82,59 @@ void TldList::setAllTldsSelected(bool selected)
 {
     for (int i = 0; i < count(); ++i)
         setTldSelected(i, selected);
+}
+
+void TldList::toggle(int index)
+{
+    setTldSelected(index, !isTldSelected(index));
+}
+
+void TldList::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) && event->modifiers() == Qt::NoModifier &&
+        currentRow() >= 0) {
+        toggle(currentRow());
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+// The left button is handled here alone: the item view would toggle an entry only on its check square, and take
+// a press there without making the entry current.
+void TldList::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QListWidget::mousePressEvent(event);
+        return;
+    }
+    const QModelIndex at = indexAt(event->position().toPoint());
+    m_pressedRow = at.isValid() ? at.row() : -1;
+    if (at.isValid())
+        setCurrentIndex(at);
+    event->accept();
+}
+
+void TldList::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click: two clicks toggle twice.
+    if (event->button() == Qt::LeftButton)
+        mousePressEvent(event);
+    else
+        QListWidget::mouseDoubleClickEvent(event);
+}
+
+void TldList::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QListWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && at.row() == m_pressedRow)
+        toggle(at.row());
+    m_pressedRow = -1;
+    event->accept();
 }
 
 void TldList::mouseMoveEvent(QMouseEvent *event)

@@ -5,8 +5,10 @@
 #include <QTimer>
 
 // The list of top-level domains with a check box in front of every entry; a ticked entry counts as selected.
-// Entries stay sorted without regard to letter case. Folded to one line, it unfolds to show every entry while the
-// mouse moves over it (lying over the controls below it) and folds again ten timer ticks after the last movement.
+// A click anywhere on an entry, or Space on the current one, toggles it; nothing else is ever highlighted, so that
+// only the tick says what is chosen. Entries stay sorted without regard to letter case. Folded to one line, it unfolds
+// to show every entry while the mouse moves over it (lying over the controls below it) and folds again ten timer ticks
+// after the last movement.
 class TldList final : public QListWidget
 {
     Q_OBJECT
@@ -36,13 +38,20 @@ public:
     int tldIdleTicks() const { return m_idleTicks; }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void setHeightTwips(int twips);
     void updateRowHeight();
+    void toggle(int index);
 
     QTimer m_timer;
+    // The entry the left button went down on; a release on the same entry toggles it.
+    int m_pressedRow = -1;
     int m_idleTicks = 0;
     bool m_unfolded = false;
 };

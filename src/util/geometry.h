@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
+
+#include <functional>
 
 class QWidget;
 
@@ -16,5 +19,15 @@ constexpr int twipsToPixels(int twips)
 // The remainders are dropped; a window larger than the screen gets a negative position.
 QPoint centeredPosition(QSize screenTwips, QSize windowTwips);
 
-// Moves the window so that its frame is centred on the whole screen it is on (not only the work area).
+// Where the outer top-left corner of a window frame of the given size goes to centre it on the screen (the screen's
+// geometry in pixels; a second screen has an offset): centeredPosition in twips, then back to pixels.
+QPoint centeredFramePosition(const QRect &screen, QSize frameSize);
+
+// Moves the window so that its frame is centred on the whole screen it is on (not only the work area). Before the
+// window manager has reported the frame, the window counts as having none.
 void CenterOnScreen(QWidget *window);
+
+// Calls place once, as soon as the window manager has reported the window's frame (at once when it is known
+// already), so that a window placed before it was shown can be placed again by its outer frame. Without a window
+// manager there is no frame, and place is never called.
+void PlaceWhenFramed(QWidget *window, const std::function<void()> &place);

@@ -4,11 +4,18 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 MessageHandler &handlerSlot()
 {
     static MessageHandler handler;
+    return handler;
+}
+
+QuestionHandler &questionSlot()
+{
+    static QuestionHandler handler;
     return handler;
 }
 
@@ -39,4 +46,23 @@ void ShowMessage(MessageIcon icon, const QString &text)
     }
     QMessageBox box(boxIcon(icon), kProductName, text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
+}
+
+QuestionHandler setQuestionHandler(QuestionHandler handler)
+{
+    return std::exchange(questionSlot(), std::move(handler));
+}
+
+bool AskQuestion(const QString &text)
+{
+    if (const QuestionHandler &handler = questionSlot())
+        return handler(text);
+    QMessageBox box(QMessageBox::Question, kProductName, text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    // German captions whatever translations are installed.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }

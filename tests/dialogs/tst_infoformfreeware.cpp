@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -132,6 +133,11 @@ private slots:
         InfoFormFreeware *dialog = InfoFormFreeware::showInstance();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Info über Domfalke"));
         QCOMPARE(dialog->size(), QSize(626, 424));
+        // Placed by its outer frame (offscreen windows have a frame of two pixels).
+        const QRect frame = dialog->frameGeometry();
+        QVERIFY(frame.size() != dialog->size());
+        QCOMPARE(frame.topLeft(),
+                 InfoFormFreeware::placement(QGuiApplication::primaryScreen()->geometry(), frame.size()));
         QVERIFY(dialog->windowFlags().testFlag(Qt::Tool)); // kept out of the task bar
         QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));

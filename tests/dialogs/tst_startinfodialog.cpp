@@ -1,3 +1,4 @@
+#include "geometry.h"
 #include "recorders.h"
 #include "settings.h"
 #include "startinfodialog.h"
@@ -11,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +38,7 @@ struct Seen
     bool tickedAtStart = true;
     bool okHasFocus = false;
     bool openAfterEscape = false;
+    bool centred = false;
 };
 
 // Runs ShowFirstRunNotice and answers the notice from inside its modal loop. The checks happen after the call,
@@ -57,6 +60,10 @@ Seen showAndAnswer(const QString &text, Answer answer)
         auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("OKButton"));
         seen.tickedAtStart = tick->isChecked();
         seen.okHasFocus = dialog->focusWidget() == ok;
+        // By its outer frame (offscreen windows have a frame of two pixels).
+        const QRect frame = dialog->frameGeometry();
+        seen.centred = frame.size() != dialog->size() &&
+                       frame.topLeft() == centeredFramePosition(dialog->screen()->geometry(), frame.size());
         if (answer != Answer::Ok)
             tick->setChecked(true);
         switch (answer) {
@@ -185,6 +192,7 @@ private slots:
             QCOMPARE(seen.labelText, QStringLiteral("Erster Absatz\n\nZweiter Absatz mit %1"));
             QVERIFY(!seen.tickedAtStart);
             QVERIFY(seen.okHasFocus);
+            QVERIFY(seen.centred);
         }
         if (answer == Answer::EscapeThenOkTicked)
             QVERIFY(seen.openAfterEscape);

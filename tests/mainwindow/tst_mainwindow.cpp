@@ -1,6 +1,9 @@
+#include "geometry.h"
 #include "infoformfreeware.h"
 #include "mainwindow.h"
+#include "noticeline.h"
 #include "recorders.h"
+#include "resultlistmodel.h"
 #include "resultmenu.h"
 #include "scriptedresolver.h"
 #include "settings.h"
@@ -11,10 +14,13 @@
 #include "windowharness.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,8 +30,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -53,20 +61,38 @@ class TestMainWindow final : public QObject
 private slots:
     void initTestCase();
     void startUp();
+    void layout_data();
     void layout();
     void wholeSearch();
     void requestFromControls_data();
     void requestFromControls();
     void refusals_data();
     void refusals();
+    void longSearchAsksFirst_data();
+    void longSearchAsksFirst();
     void stopDuringSearch();
     void closeDuringSearch();
-    void redirectionWarning_data();
-    void redirectionWarning();
+    void notices_data();
+    void notices();
+    void noticeKeepsStopWithinReach();
     void patternFilter_data();
     void patternFilter();
     void resultMenu();
+    void menuTargets_data();
+    void menuTargets();
+    void saveList_data();
+    void saveList();
+    void saveListFails_data();
+    void saveListFails();
+    void copyAndSaveTakeWaitingEntries();
     void commandButtons();
+    void enterOnFocusedControl_data();
+    void enterOnFocusedControl();
+    void accessibleNames_data();
+    void accessibleNames();
+    void accessibleLists();
+    void tldToggles_data();
+    void tldToggles();
     void animationAndBanner();
 
 private:
@@ -87,14 +113,21 @@ void TestMainWindow::startUp()
 
     QCOMPARE(h.window.windowTitle(), QStringLiteral("Domfalke"));
     QVERIFY(h.window.isVisible());
+    // Centred by its outer frame (offscreen windows have a frame of two pixels).
+    const QRect frame = h.window.frameGeometry();
+    QVERIFY(frame.size() != h.window.size());
+    QCOMPARE(frame.topLeft(), centeredFramePosition(h.window.screen()->geometry(), frame.size()));
     QCOMPARE(h.window.minimumSize(), QSize(550, 367));
     QCOMPARE(h.window.maximumSize(), QSize(550, 367));
     QVERIFY(!(h.window.windowFlags() & Qt::WindowMaximizeButtonHint));
 
     QCOMPARE(h.pattern()->text(), QStringLiteral("micros?ft"));
     QCOMPARE(h.pattern()->maxLength(), 64);
-    QCOMPARE((QList<bool>{h.nameElement(0)->isChecked(), h.nameElement(1)->isChecked(), h.nameElement(2)->isChecked()}),
-             (QList<bool>{true, false, false}));
+    QList<bool> classes;
+    for (int i = 0; i < 4; ++i)
+        classes << h.nameElement(i)->isChecked();
+    QCOMPARE(classes, (QList<bool>{true, false, false, false}));
+    QCOMPARE(h.nameElement(3)->text(), QStringLiteral("Umlaute (ä, ö, ü, ß)"));
     QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
     QCOMPARE(h.statusBar()->panelText(StatusBar::HitCount), QStringLiteral("Keine Treffer"));
     QCOMPARE(h.statusBar()->panelText(StatusBar::Activity), QString());
@@ -135,15 +168,33 @@ void TestMainWindow::startUp()
             tabOrder << widget->objectName();
         widget = widget->nextInFocusChain();
     } while (widget != h.pattern());
-    QCOMPARE(tabOrder, (QStringList{"TBFixText", "EndungList", "Command1_4", "Command1_5", "NameElementChk_0",
-                                    "NameElementChk_1", "NameElementChk_2", "NameList_1", "NameList_0", "Command1_2",
-                                    "Command1_3", "Command1_1", "Command1_0", "TickSlider", "Text1"}));
+    QCOMPARE(tabOrder,
+             (QStringList{"TBFixText", "EndungList", "Command1_4", "Command1_5", "NameElementChk_0", "NameElementChk_1",
+                          "NameElementChk_2", "NameElementChk_3", "NameList_1", "NameList_0", "Command1_2",
+                          "Command1_3", "Command1_1", "Command1_0", "TickSlider", "Text1"}));
+}
+
+void TestMainWindow::layout_data()
+{
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("as designed") << false;
+    QTest::newRow("notice line shown") << true;
 }
 
 void TestMainWindow::layout()
 {
-    WindowHarness h;
+    QFETCH(bool, notice);
+    // A resolver that invents answers, for the notice line.
+    WindowHarness h([](ScriptedResolver &resolver) {
+        resolver.setDefaultAnswer(Answer{LookupResult::Address, "203.0.113.66", 0});
+    });
     h.window.load();
+    if (notice) {
+        h.pattern()->setText(QStringLiteral("abc"));
+        h.command(0)->click();
+        QVERIFY(h.waitForIdle());
+        QVERIFY(h.notice()->isVisible());
+    }
     for (int tick = 0; tick < 10; ++tick)
         h.tlds()->tldCollapseTick();
 
@@ -230,7 +281,7 @@ void TestMainWindow::wholeSearch()
     QVERIFY(h.window.searchActive());
     QCOMPARE(h.command(0)->text(), QStringLiteral("&Stop"));
     QVERIFY(h.command(0)->isEnabled());
-    QCOMPARE(h.inputsEnabled(), QList<bool>(10, false));
+    QCOMPARE(h.inputsEnabled(), QList<bool>(11, false));
     QVERIFY(h.list(0)->isEnabled() && h.list(1)->isEnabled());
     QCOMPARE(h.progress()->maximum(), 26);
 
@@ -243,7 +294,7 @@ void TestMainWindow::wholeSearch()
     QCOMPARE(h.statusBar()->panelText(StatusBar::Activity), QStringLiteral("Fertig."));
     QCOMPARE(h.progress()->value(), 0);
     QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
-    QCOMPARE(h.inputsEnabled(), QList<bool>(10, true));
+    QCOMPARE(h.inputsEnabled(), QList<bool>(11, true));
     // The search selected each entry it filed, the last one stays selected, and none of it opened the menu.
     QCOMPARE(h.list(0)->currentIndex().row(), expectedTaken.size() - 1);
     QCOMPARE(h.list(1)->currentIndex().row(), expectedFree.size() - 1);
@@ -253,21 +304,47 @@ void TestMainWindow::wholeSearch()
 void TestMainWindow::requestFromControls_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QList<bool>>("classes");
+    QTest::addColumn<QList<bool>>("classes"); // letters, digits, hyphen, umlauts
     QTest::addColumn<QStringList>("tlds");
-    QTest::addColumn<QStringList>("hosts");
+    QTest::addColumn<QStringList>("asked"); // the www host names as DNS is asked
+    QTest::addColumn<QStringList>("free");  // the free list, names as written; empty: as asked
+    QTest::addColumn<QStringList>("taken");
 
+    const QList<bool> none{false, false, false, false};
+    const QList<bool> letters{true, false, false, false};
     QTest::newRow("no wildcard needs no class")
-        << "abc" << QList<bool>{false, false, false} << kStartTlds
-        << QStringList{"www.abc.com", "www.abc.de", "www.abc.net", "www.abc.org"};
+        << "abc" << none << kStartTlds << QStringList{"www.abc.com", "www.abc.de", "www.abc.net", "www.abc.org"}
+        << QStringList() << QStringList();
     QTest::newRow("trimmed and lower-cased")
-        << "  WeB  " << QList<bool>{true, false, false} << QStringList{".de"} << QStringList{"www.web.de"};
+        << "  WeB  " << letters << QStringList{".de"} << QStringList{"www.web.de"} << QStringList() << QStringList();
     QStringList digits;
     for (const char c : QByteArray("0123456789"))
         digits << QStringLiteral("www.a%1b.co.uk").arg(QChar::fromLatin1(c));
-    QTest::newRow("digits only") << "a?b" << QList<bool>{false, true, false} << QStringList{".co.uk"} << digits;
-    QTest::newRow("hyphen only") << "a?b" << QList<bool>{false, false, true} << QStringList{".ws"}
-                                 << QStringList{"www.a-b.ws"};
+    QTest::newRow("digits only") << "a?b" << QList<bool>{false, true, false, false} << QStringList{".co.uk"} << digits
+                                 << QStringList() << QStringList();
+    QTest::newRow("hyphen only") << "a?b" << QList<bool>{false, false, true, false} << QStringList{".ws"}
+                                 << QStringList{"www.a-b.ws"} << QStringList() << QStringList();
+
+    // Names with umlauts are asked in their ASCII form and shown as written.
+    const QStringList umlautsAsked{"www.xn--mller-gra.de", "www.xn--mller-jua.de", "www.xn--mller-kva.de",
+                                   "www.xn--mller-lqa.de"};
+    const QStringList umlautsShown{"www.mäller.de", "www.möller.de", "www.müller.de", "www.mßller.de"};
+    QTest::newRow("umlauts only") << "m?ller" << QList<bool>{false, false, false, true} << QStringList{".de"}
+                                  << umlautsAsked << umlautsShown << QStringList();
+    QStringList lettersAsked;
+    for (char c = 'a'; c <= 'z'; ++c)
+        lettersAsked << QStringLiteral("www.m%1ller.de").arg(QLatin1Char(c));
+    QTest::newRow("letters and umlauts: 30 names")
+        << "m?ller" << QList<bool>{true, false, false, true} << QStringList{".de"} << lettersAsked + umlautsAsked
+        << lettersAsked + umlautsShown << QStringList();
+    QTest::newRow("upper case folds") << "MÜLLER" << letters << QStringList{".de"}
+                                      << QStringList{"www.xn--mller-kva.de"} << QStringList{"www.müller.de"}
+                                      << QStringList();
+    QTest::newRow("sharp s stays") << "straße" << letters << QStringList{".de"} << QStringList{"www.xn--strae-oqa.de"}
+                                   << QStringList{"www.straße.de"} << QStringList();
+    QTest::newRow("a domain without umlauts refuses them unasked")
+        << "müller" << letters << QStringList{".co.uk", ".de"} << QStringList{"www.xn--mller-kva.de"}
+        << QStringList{"www.müller.de"} << QStringList{"www.müller.co.uk [ungültig]"};
 }
 
 void TestMainWindow::requestFromControls()
@@ -275,22 +352,25 @@ void TestMainWindow::requestFromControls()
     QFETCH(QString, typed);
     QFETCH(QList<bool>, classes);
     QFETCH(QStringList, tlds);
-    QFETCH(QStringList, hosts);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, free);
+    QFETCH(QStringList, taken);
 
     MessageRecorder messages;
     WindowHarness h;
     h.window.load();
     h.pattern()->setText(typed);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         h.nameElement(i)->setChecked(classes.at(i));
     h.selectOnly(tlds);
 
     h.command(0)->click();
     QVERIFY(h.waitForIdle());
     QCOMPARE(messages.messages.size(), 0);
-    QCOMPARE(h.hostsLookedUp(), hosts);
-    // Nothing resolves here, so every host name is free.
-    QCOMPARE(h.entries(1), hosts);
+    QCOMPARE(h.hostsLookedUp(), asked);
+    // Nothing resolves here, so every name asked is free.
+    QCOMPARE(h.entries(FreeList), free.isEmpty() ? asked : free);
+    QCOMPARE(h.entries(TakenList), taken);
 }
 
 void TestMainWindow::refusals_data()
@@ -349,14 +429,69 @@ void TestMainWindow::refusals()
     QCOMPARE(messages.messages.at(0).icon, icon);
     QCOMPARE(messages.messages.at(0).text, message);
     QCOMPARE(captionDuringMessage, QStringLiteral("&Stop"));
-    QCOMPARE(inputsDuringMessage, QList<bool>(10, false));
+    QCOMPARE(inputsDuringMessage, QList<bool>(11, false));
     QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
-    QCOMPARE(h.inputsEnabled(), QList<bool>(10, true));
+    QCOMPARE(h.inputsEnabled(), QList<bool>(11, true));
     QVERIFY(!h.window.searchActive());
     QVERIFY(h.entries(0).isEmpty());
     QVERIFY(h.entries(1).isEmpty());
     QCOMPARE(h.statusBar()->panelText(StatusBar::HitCount), QStringLiteral("Keine Treffer"));
     QCOMPARE(h.resolversMade, 1);
+}
+
+void TestMainWindow::longSearchAsksFirst_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<bool>>("classes"); // letters, digits, hyphen, umlauts
+    QTest::addColumn<QStringList>("tlds");
+    QTest::addColumn<QString>("question"); // empty: the search starts unasked
+    QTest::addColumn<bool>("answer");
+
+    const QList<bool> letters{true, false, false, false};
+    const QList<bool> digits{false, true, false, false};
+    const QString question = QStringLiteral("Diese Suche prüft %1 Namen. Das kann lange dauern. Trotzdem beginnen?");
+    QTest::newRow("the start pattern") << "micros?ft" << letters << kStartTlds << QString() << false;
+    QTest::newRow("100,000 names") << "?????" << digits << QStringList{".de"} << QString() << false;
+    QTest::newRow("200,000 names, yes") << "?????" << digits << QStringList{".de", ".at"} << question.arg("200.000")
+                                        << true;
+    QTest::newRow("456,976 names, no") << "ab????" << letters << QStringList{".de"} << question.arg("456.976") << false;
+    QTest::newRow("letters, digits and umlauts on five domains")
+        << "abc????" << QList<bool>{true, true, false, true} << QStringList{".at", ".ch", ".com", ".de", ".li"}
+        << question.arg("12.800.000") << false;
+    QTest::newRow("more than anyone could check")
+        << "a??????????" << letters << QStringList{".de"} << question.arg("141.167.095.653.376") << false;
+}
+
+void TestMainWindow::longSearchAsksFirst()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<bool>, classes);
+    QFETCH(QStringList, tlds);
+    QFETCH(QString, question);
+    QFETCH(bool, answer);
+
+    WindowHarness h([](ScriptedResolver &resolver) {
+        resolver.setDefaultAnswer(Answer{LookupResult::NoSuchName, {}, -1});
+    });
+    h.window.load();
+    h.pattern()->setText(typed);
+    for (int i = 0; i < 4; ++i)
+        h.nameElement(i)->setChecked(classes.at(i));
+    h.selectOnly(tlds);
+
+    QuestionRecorder questions(answer);
+    MessageRecorder messages;
+    h.command(0)->click();
+    QCOMPARE(questions.questions, question.isEmpty() ? QStringList() : QStringList{question});
+    QVERIFY(messages.messages.isEmpty());
+    const bool started = question.isEmpty() || answer;
+    QCOMPARE(h.window.searchActive(), started);
+    QCOMPARE(h.resolversMade, started ? 1 : 0);
+    if (started) {
+        h.command(0)->click();
+        QVERIFY(h.waitForIdle());
+    }
+    QVERIFY(h.atRest());
 }
 
 void TestMainWindow::stopDuringSearch()
@@ -390,7 +525,7 @@ void TestMainWindow::stopDuringSearch()
     QVERIFY(h.entries(1).isEmpty());
     QCOMPARE(h.progress()->value(), 0);
     QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
-    QCOMPARE(h.inputsEnabled(), QList<bool>(10, true));
+    QCOMPARE(h.inputsEnabled(), QList<bool>(11, true));
 
     // The next search starts without the old stop request: it runs until stopped again.
     h.command(0)->click();
@@ -414,44 +549,99 @@ void TestMainWindow::closeDuringSearch()
     QCOMPARE(h.statusBar()->panelText(StatusBar::Activity), QStringLiteral("Abbruch durch Anwender."));
 }
 
-void TestMainWindow::redirectionWarning_data()
+void TestMainWindow::notices_data()
 {
-    QTest::addColumn<bool>("invents"); // the resolver answers names that do not exist
-    QTest::addColumn<QStringList>("taken");
-    QTest::addColumn<int>("warnings");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QStringList>("notices");
+    QTest::addColumn<QString>("endText");
 
-    QStringList redirected;
-    for (const QString &tld : kStartTlds)
-        redirected << QStringLiteral("www.abc") + tld + QStringLiteral(" [keine Aussage: DNS-Umleitung]");
-    QTest::newRow("resolver invents answers") << true << redirected << 1;
-    QTest::newRow("honest resolver") << false << QStringList{"www.abc.com [192.0.2.1]"} << 0;
+    QTest::newRow("resolver invents answers") << "invents" << QStringList{kRedirectionWarning} << "Fertig.";
+    QTest::newRow("honest resolver") << "honest" << QStringList() << "Fertig.";
+    QTest::newRow("two domains answer every name")
+        << "wildcards" << QStringList{wildcardNotice(".de"), wildcardNotice(".org")} << "Fertig.";
+    QTest::newRow("server silent") << "silent" << QStringList{kServerSilent} << kServerSilent;
 }
 
-void TestMainWindow::redirectionWarning()
+void TestMainWindow::notices()
 {
-    QFETCH(bool, invents);
-    QFETCH(QStringList, taken);
-    QFETCH(int, warnings);
+    QFETCH(QString, server);
+    QFETCH(QStringList, notices);
+    QFETCH(QString, endText);
 
-    WindowHarness h([invents](ScriptedResolver &resolver) {
-        if (invents)
+    WindowHarness h([server](ScriptedResolver &resolver) {
+        if (server == QLatin1String("invents"))
             resolver.setDefaultAnswer(Answer{LookupResult::Address, "203.0.113.66", 0});
-        else
-            resolver.setAnswer("www.abc.com", LookupResult::Address, "192.0.2.1");
+        else if (server == QLatin1String("wildcards")) {
+            resolver.setAnswer("*.de", LookupResult::Address, "192.0.2.9");
+            resolver.setAnswer("*.org", LookupResult::Address, "192.0.2.10");
+        } else if (server == QLatin1String("silent"))
+            resolver.setDefaultAnswer(Answer{LookupResult::TimedOut, {}, 20});
+    });
+    h.window.setPatience({10, 20, 300});
+    MessageRecorder messages;
+    h.window.load();
+    const QList<QRect> designs{h.list(0)->geometry(), h.list(1)->geometry()};
+    h.pattern()->setText(QStringLiteral("ab?"));
+    h.command(0)->click();
+    QVERIFY(h.waitForIdle());
+
+    // No box: every notice stands in the notice line, the latest in view, all of them in its tooltip.
+    QVERIFY(messages.messages.isEmpty());
+    QCOMPARE(h.statusBar()->panelText(StatusBar::Activity), endText);
+    NoticeLine *line = h.notice();
+    QCOMPARE(line->notices(), notices);
+    QCOMPARE(line->isVisible(), !notices.isEmpty());
+    // While it shows, the lists are a line shorter, their labels right above them.
+    for (int i = 0; i < 2; ++i) {
+        const QRect list = h.list(i)->geometry();
+        QCOMPARE(list.bottom(), designs.at(i).bottom());
+        QCOMPARE(list.top(), designs.at(i).top() + (notices.isEmpty() ? 0 : line->height()));
+        QCOMPARE(h.find<QLabel>(QStringLiteral("Label2_%1").arg(i))->geometry().bottom(), list.top() - 1);
+    }
+    if (notices.isEmpty())
+        return;
+    QCOMPARE(line->toolTip(), notices.join('\n'));
+    const QString shown = line->shownText();
+    QVERIFY2(shown == notices.last() || (shown.endsWith(QChar(0x2026)) && notices.last().startsWith(shown.chopped(1))),
+             qPrintable(shown));
+    QVERIFY(QFontMetrics(line->font()).horizontalAdvance(shown) <= line->width());
+    QVERIFY(line->geometry().bottom() < h.find<QLabel>(QStringLiteral("Label2_1"))->geometry().top());
+
+    // The next search starts without them.
+    h.command(0)->click();
+    QVERIFY(!line->isVisible());
+    QVERIFY(line->notices().isEmpty());
+    QCOMPARE(h.list(0)->geometry(), designs.at(0));
+    h.command(0)->click();
+    QVERIFY(h.waitForIdle());
+}
+
+void TestMainWindow::noticeKeepsStopWithinReach()
+{
+    // The resolver invents addresses; the host names themselves hang, so the search runs on under the notice.
+    WindowHarness h([](ScriptedResolver &resolver) {
+        resolver.setDefaultAnswer(Answer{LookupResult::Address, "203.0.113.66", 0});
+        resolver.setAnswers(QStringLiteral("www.ab?.*"), {Answer{LookupResult::NoSuchName, {}, -1}});
+        resolver.setAnswers(QStringLiteral("ab?.*"), {Answer{LookupResult::NoSuchName, {}, -1}});
     });
     MessageRecorder messages;
     h.window.load();
-    h.pattern()->setText(QStringLiteral("abc"));
-    h.command(0)->click();
-    QVERIFY(h.waitForIdle());
-    QTest::qWait(10);
+    QVERIFY(h.activate());
+    h.pattern()->setText(QStringLiteral("ab?"));
+    QTest::keyClick(h.pattern(), Qt::Key_Return);
+    QVERIFY(h.window.searchActive());
+    QTRY_VERIFY(h.notice()->isVisible());
+    QCOMPARE(h.notice()->notices(), QStringList{kRedirectionWarning});
+    QVERIFY(messages.messages.isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(QApplication::activeWindow(), &h.window);
+    QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == &h.window);
 
-    QCOMPARE(h.entries(0), taken);
-    QCOMPARE(messages.messages.size(), warnings);
-    if (warnings > 0) {
-        QCOMPARE(messages.messages.at(0).icon, MessageIcon::Warning);
-        QCOMPARE(messages.messages.at(0).text, kRedirectionWarning);
-    }
+    // Alt+S, wherever the focus is, stops the search.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    QTRY_VERIFY(h.idle());
+    QCOMPARE(h.statusBar()->panelText(StatusBar::Activity), QStringLiteral("Abbruch durch Anwender."));
+    QVERIFY(h.notice()->isVisible());
 }
 
 void TestMainWindow::patternFilter_data()
@@ -498,6 +688,12 @@ void TestMainWindow::patternFilter_data()
     QTest::newRow("capital a-umlaut") << int(Qt::Key_Adiaeresis) << int(Qt::ShiftModifier) << "Ä"
                                       << "abÄ"
                                       << "";
+    QTest::newRow("sharp s") << int(Qt::Key_ssharp) << none << "ß"
+                             << "abß"
+                             << "";
+    QTest::newRow("e acute") << int(Qt::Key_Eacute) << none << "é"
+                             << "abé"
+                             << "";
     QTest::newRow("euro sign") << int(Qt::Key_unknown) << none << "€"
                                << "ab" << forbidden("€");
     // Enter starts the search, which refuses the two-character pattern with its own message.
@@ -613,6 +809,240 @@ void TestMainWindow::resultMenu()
     QCOMPARE(shown.count(), 3);
 }
 
+void TestMainWindow::menuTargets_data()
+{
+    QTest::addColumn<int>("list");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("opened"); // empty: the item is disabled
+
+    const QString order = QStringLiteral("http://www.quarkwerk.de/cgi-bin/order-domain-name.pl?%1_by_dfk5.0b");
+    QTest::newRow("free name") << int(FreeList) << "www.abc.de" << order.arg("www.abc.de");
+    QTest::newRow("free name with an umlaut") << int(FreeList) << "www.müller.de" << order.arg("www.xn--mller-kva.de");
+    QTest::newRow("address") << int(TakenList) << "www.abc.com [192.0.2.1]"
+                             << "www.abc.com";
+    QTest::newRow("IPv6 address, sharp s") << int(TakenList) << "www.straße.de [2001:db8::1]"
+                                           << "www.xn--strae-oqa.de";
+    QTest::newRow("no address") << int(TakenList) << "www.abc.com [ohne Adresse]"
+                                << "www.abc.com";
+    QTest::newRow("no answer") << int(TakenList) << "www.abc.com [keine Antwort]"
+                               << "www.abc.com";
+    QTest::newRow("wildcard domain") << int(TakenList) << "www.abc.cc [keine Aussage: Platzhalter-Domain]"
+                                     << "www.abc.cc";
+    // No www host: the domain itself.
+    QTest::newRow("registered") << int(TakenList) << "www.abc.com [registriert]"
+                                << "abc.com";
+    QTest::newRow("registered, not in DNS") << int(TakenList) << "www.bücher.de [registriert, nicht im DNS]"
+                                            << "xn--bcher-kva.de";
+    QTest::newRow("invalid") << int(TakenList) << "www.-ab.com [ungültig]"
+                             << "";
+    QTest::newRow("invalid with an umlaut") << int(TakenList) << "www.müller.co.uk [ungültig]"
+                                            << "";
+}
+
+void TestMainWindow::menuTargets()
+{
+    QFETCH(int, list);
+    QFETCH(QString, entry);
+    QFETCH(QString, opened);
+
+    WindowHarness h;
+    h.window.load();
+    QAbstractItemView *view = h.list(list);
+    auto *model = qobject_cast<ResultListModel *>(view->model());
+    model->append(QStringList{entry});
+    DocumentRecorder documents;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model->index(0, 0)).center());
+    QVERIFY(h.menu()->isVisible());
+    h.menu()->close();
+
+    QCOMPARE(h.pum(0)->isEnabled(), !opened.isEmpty());
+    h.pum(0)->trigger();
+    QCOMPARE(documents.opened.size(), opened.isEmpty() ? 0 : 1);
+    if (!opened.isEmpty())
+        QCOMPARE(documents.opened.at(0).target, opened);
+}
+
+namespace {
+
+// Free and taken names of every kind a search files, some with umlauts: "m?ller" with the umlauts under .co.uk
+// (no umlauts there) and .de.
+std::unique_ptr<WindowHarness> searchedUmlautNames()
+{
+    auto h = std::make_unique<WindowHarness>([](ScriptedResolver &resolver) {
+        resolver.setAnswer("www.xn--mller-kva.de", LookupResult::Address, "203.0.113.5"); // müller
+        resolver.setAnswer("xn--mller-jua.de", LookupResult::NoAddress);                  // möller
+    });
+    h->window.load();
+    h->pattern()->setText(QStringLiteral("m?ller"));
+    h->nameElement(0)->setChecked(false);
+    h->nameElement(3)->setChecked(true);
+    h->selectOnly({".co.uk", ".de"});
+    h->command(0)->click();
+    if (!h->waitForIdle())
+        return {};
+    return h;
+}
+
+const QStringList kUmlautFree{"www.mäller.de", "www.mßller.de"};
+const QStringList kUmlautTaken{"www.mäller.co.uk [ungültig]", "www.möller.co.uk [ungültig]",
+                               "www.möller.de [registriert]", "www.müller.co.uk [ungültig]",
+                               "www.müller.de [203.0.113.5]", "www.mßller.co.uk [ungültig]"};
+
+QByteArray readFile(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+} // namespace
+
+void TestMainWindow::saveList_data()
+{
+    QTest::addColumn<int>("list");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+
+    const QByteArray takenText = kUmlautTaken.join("\r\n").toUtf8() + "\r\n";
+    // As domfalke-cli --format csv prints them: the ASCII form, the verdict word, the address.
+    const QByteArray takenCsv = "host,verdict,address\n"
+                                "www.xn--mller-gra.co.uk,invalid,\n"
+                                "www.xn--mller-jua.co.uk,invalid,\n"
+                                "www.xn--mller-jua.de,taken,\n"
+                                "www.xn--mller-kva.co.uk,invalid,\n"
+                                "www.xn--mller-kva.de,taken,203.0.113.5\n"
+                                "www.xn--mller-lqa.co.uk,invalid,\n";
+    const QByteArray freeCsv = "host,verdict,address\n"
+                               "www.xn--mller-gra.de,free,\n"
+                               "www.xn--mller-lqa.de,free,\n";
+    QTest::newRow("taken, text") << int(TakenList) << "liste.txt" << takenText;
+    QTest::newRow("taken, csv") << int(TakenList) << "liste.csv" << takenCsv;
+    QTest::newRow("free, csv in capitals") << int(FreeList) << "LISTE.CSV" << freeCsv;
+    QTest::newRow("free, no suffix: text")
+        << int(FreeList) << "liste" << QByteArray("www.mäller.de\r\nwww.mßller.de\r\n");
+    QTest::newRow("replaces a file") << int(FreeList) << "vorhanden.csv" << freeCsv;
+    QTest::newRow("cancelled") << int(FreeList) << "" << QByteArray();
+}
+
+void TestMainWindow::saveList()
+{
+    QFETCH(int, list);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+
+    std::unique_ptr<WindowHarness> h = searchedUmlautNames();
+    QVERIFY(h);
+    QCOMPARE(h->entries(FreeList), kUmlautFree);
+    QCOMPARE(h->entries(TakenList), kUmlautTaken);
+
+    QTemporaryDir dir;
+    const QString path = fileName.isEmpty() ? QString() : dir.filePath(fileName);
+    QFile existing(dir.filePath("vorhanden.csv"));
+    QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write("host,verdict,address\nwww.alt.de,free,\n") > 0);
+    existing.close();
+    MessageRecorder messages;
+    SaveDialogAnswerer dialog(path);
+    QAbstractItemView *view = h->list(list);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    h->menu()->close();
+    // After the copy item.
+    const QList<QAction *> items = h->menu()->actions();
+    QCOMPARE(items.indexOf(h->pum(4)), items.indexOf(h->pum(1)) + 1);
+    QCOMPARE(h->pum(4)->text(), QStringLiteral("Liste speichern ..."));
+    h->pum(4)->trigger();
+
+    QCOMPARE(dialog.suggested.size(), 1);
+    QCOMPARE(dialog.filters, (QStringList{"Textdateien (*.txt)", "CSV-Dateien (*.csv)"}));
+    QVERIFY(messages.messages.isEmpty());
+    QStringList expectedFiles{"vorhanden.csv"};
+    if (!path.isEmpty() && !expectedFiles.contains(fileName))
+        expectedFiles.prepend(fileName);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase), expectedFiles);
+    if (!path.isEmpty())
+        QCOMPARE(readFile(path), content);
+}
+
+void TestMainWindow::saveListFails_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("a folder in the way") << "folder";
+    QTest::newRow("no such folder") << "missing";
+    QTest::newRow("a file where the folder should be") << "file";
+}
+
+void TestMainWindow::saveListFails()
+{
+    QFETCH(QString, obstacle);
+
+    std::unique_ptr<WindowHarness> h = searchedUmlautNames();
+    QVERIFY(h);
+    QTemporaryDir dir;
+    QString path = dir.filePath("liste.csv");
+    if (obstacle == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path()).mkdir("liste.csv"));
+    else if (obstacle == QLatin1String("missing"))
+        path = dir.filePath("fehlt/liste.csv");
+    else {
+        QFile file(dir.filePath("datei"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        path = dir.filePath("datei/liste.csv");
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    MessageRecorder messages;
+    SaveDialogAnswerer dialog(path);
+    QAbstractItemView *view = h->list(TakenList);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    h->menu()->close();
+    h->pum(4)->trigger();
+
+    QCOMPARE(messages.messages.size(), 1);
+    const QString text = messages.messages.at(0).text;
+    const QString lead = QStringLiteral("Die Liste konnte nicht gespeichert werden:\n");
+    QVERIFY2(text.startsWith(lead) && text.size() > lead.size(), qPrintable(text));
+    // Nothing half written is left behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    QVERIFY(!QFileInfo(path).isFile());
+}
+
+void TestMainWindow::copyAndSaveTakeWaitingEntries()
+{
+    // ".com" answers at once; ".de", ".net" and ".org" wait until released, so the search is still running.
+    WindowHarness h([](ScriptedResolver &resolver) {
+        resolver.setAnswer("www.abc.com", LookupResult::Address, "192.0.2.1");
+        for (const char *domain : {"abc.de", "abc.net", "abc.org"}) {
+            resolver.setAnswer(domain, LookupResult::NoAddress);
+            resolver.setAnswers(QStringLiteral("www.") + domain, {Answer{LookupResult::Address, "192.0.2.2", -1}});
+        }
+    });
+    h.window.load();
+    h.pattern()->setText(QStringLiteral("abc"));
+    h.command(0)->click();
+    QTRY_COMPARE(h.entries(TakenList), QStringList{"www.abc.com [192.0.2.1]"});
+    QAbstractItemView *view = h.list(TakenList);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    h.menu()->close();
+
+    // An answer comes in and is filed; the copy, made before the next batch reaches the list, holds it.
+    QTRY_VERIFY(h.lookups.contains("www.abc.de"));
+    QCOMPARE(h.resolver->release("www.abc.de"), 1);
+    QTest::qWait(20);
+    h.pum(1)->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("www.abc.com [192.0.2.1]\r\nwww.abc.de [192.0.2.2]\r\n"));
+
+    // Likewise for a saved list.
+    QTemporaryDir dir;
+    SaveDialogAnswerer dialog(dir.filePath("liste.txt"));
+    QCOMPARE(h.resolver->release("www.abc.net"), 1);
+    QTest::qWait(20);
+    h.pum(4)->trigger();
+    QCOMPARE(readFile(dir.filePath("liste.txt")),
+             QByteArray("www.abc.com [192.0.2.1]\r\nwww.abc.de [192.0.2.2]\r\nwww.abc.net [192.0.2.2]\r\n"));
+    QVERIFY(h.window.searchActive());
+    h.command(0)->click();
+    QVERIFY(h.waitForIdle());
+}
+
 void TestMainWindow::commandButtons()
 {
     WindowHarness h;
@@ -640,6 +1070,188 @@ void TestMainWindow::commandButtons()
     QVERIFY(!h.window.isVisible());
     QVERIFY(about && about->isVisible());
     about->close();
+}
+
+void TestMainWindow::enterOnFocusedControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("effect");
+
+    QTest::newRow("Info, Enter") << "Command1_2" << int(Qt::Key_Return) << "about";
+    QTest::newRow("Info, keypad Enter") << "Command1_2" << int(Qt::Key_Enter) << "about";
+    QTest::newRow("Alle") << "Command1_4" << int(Qt::Key_Return) << "all";
+    QTest::newRow("Keine") << "Command1_5" << int(Qt::Key_Return) << "none";
+    QTest::newRow("Suche beginnen") << "Command1_0" << int(Qt::Key_Return) << "search";
+    QTest::newRow("Ende") << "Command1_1" << int(Qt::Key_Return) << "closed";
+    // No button is the window's default: Enter elsewhere presses nothing.
+    QTest::newRow("check box") << "NameElementChk_1" << int(Qt::Key_Return) << "nothing";
+    QTest::newRow("slider") << "TickSlider" << int(Qt::Key_Return) << "nothing";
+}
+
+void TestMainWindow::enterOnFocusedControl()
+{
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(QString, effect);
+
+    WindowHarness h([](ScriptedResolver &resolver) {
+        resolver.setDefaultAnswer(Answer{LookupResult::NoSuchName, {}, -1});
+    });
+    h.window.load();
+    QVERIFY(h.activate());
+    QVERIFY(!InfoFormFreeware::instance());
+    auto *widget = h.find<QWidget>(control);
+    widget->setFocus();
+    QVERIFY(widget->hasFocus());
+    QTest::keyClick(widget, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+    QPointer<InfoFormFreeware> about = InfoFormFreeware::instance();
+    QCOMPARE(bool(about), effect == QLatin1String("about"));
+    if (about)
+        about->close();
+    QCOMPARE(h.window.searchActive(), effect == QLatin1String("search"));
+    QCOMPARE(h.window.isVisible(), effect != QLatin1String("closed"));
+    const int ticked = effect == QLatin1String("all") ? 17 : effect == QLatin1String("none") ? 0 : 4;
+    QCOMPARE(h.tlds()->selectedTlds().size(), ticked);
+    if (h.window.searchActive()) {
+        h.command(0)->click();
+        QVERIFY(h.waitForIdle());
+    }
+}
+
+void TestMainWindow::accessibleNames_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("free list") << "NameList_1"
+                               << "Noch freie Domain-Namen";
+    QTest::newRow("taken list") << "NameList_0"
+                                << "Belegte oder ungültige Namen";
+    QTest::newRow("banner") << "Image1"
+                            << "Quarkwerk Software";
+    QTest::newRow("picture") << "Wic"
+                             << "Landschaftsbild";
+    QTest::newRow("slider") << "TickSlider"
+                            << "Geschwindigkeit der Animation";
+    QTest::newRow("prefix") << "Text1"
+                            << "Präfix www.";
+    QTest::newRow("pattern") << "TBFixText"
+                             << "Muster";
+    QTest::newRow("domains") << "EndungList"
+                             << "Top-Level-Domains";
+    QTest::newRow("progress") << "pbar"
+                              << "Fortschritt der Suche";
+    QTest::newRow("button, by its caption") << "Command1_2"
+                                            << "Info";
+    QTest::newRow("class box, by its caption") << "NameElementChk_2"
+                                               << "Bindestrich ( - )";
+}
+
+void TestMainWindow::accessibleNames()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+
+    WindowHarness h;
+    h.window.load();
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(h.find<QWidget>(control));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
+void TestMainWindow::accessibleLists()
+{
+    WindowHarness h;
+    h.window.load();
+    // Every control a user reaches by keyboard has a name of its own.
+    QStringList names;
+    for (QWidget *widget : h.window.findChildren<QWidget *>()) {
+        if (!widget->isVisible() || !(widget->focusPolicy() & Qt::TabFocus))
+            continue;
+        const QString name = QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+        QVERIFY2(!name.isEmpty(), qPrintable(widget->objectName()));
+        QVERIFY2(!names.contains(name), qPrintable(name));
+        names << name;
+    }
+
+    // The lists' hidden headers, as a screen reader still finds them: the label over the column, no row numbers.
+    h.pattern()->setText(QStringLiteral("abc"));
+    h.command(0)->click();
+    QVERIFY(h.waitForIdle());
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(h.list(FreeList));
+    QCOMPARE(table->role(), QAccessible::Table);
+    int columnHeaders = 0;
+    int rows = 0;
+    for (int i = 0; i < table->childCount(); ++i) {
+        QAccessibleInterface *child = table->child(i);
+        const QString text = child->text(QAccessible::Name);
+        if (child->role() == QAccessible::ColumnHeader) {
+            ++columnHeaders;
+            QCOMPARE(text, QStringLiteral("Noch freie Domain-Namen"));
+        } else if (child->role() == QAccessible::RowHeader) {
+            QCOMPARE(text, QString());
+        } else if (child->role() == QAccessible::Cell) {
+            QCOMPARE(text, h.entries(FreeList).value(rows++));
+        }
+    }
+    QCOMPARE(columnHeaders, 1);
+    QCOMPARE(rows, 4);
+}
+
+void TestMainWindow::tldToggles_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("toggles");
+
+    QTest::newRow("click on the text") << "text" << true;
+    QTest::newRow("click on the check square") << "square" << true;
+    QTest::newRow("click right of the text") << "right" << true;
+    QTest::newRow("space on the current entry") << "space" << true;
+    QTest::newRow("pressed on one entry, released on the next") << "drag" << false;
+}
+
+void TestMainWindow::tldToggles()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, toggles);
+
+    WindowHarness h;
+    h.window.load();
+    TldList *list = h.tlds();
+    QWidget *viewport = list->viewport();
+    const int at = 1;
+    QCOMPARE(list->item(at)->text(), QStringLiteral(".at"));
+    QVERIFY(!list->isTldSelected(at));
+    // Nothing looks chosen that is not ticked: no entry is highlighted, the current one included.
+    QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+
+    const QRect rect = list->visualItemRect(list->item(at));
+    const int textLeft = rect.left() + rect.height(); // the check square is about as wide as the row is high
+    const QPoint text(textLeft + list->fontMetrics().horizontalAdvance(".at") / 2, rect.center().y());
+    auto act = [&] {
+        if (how == QLatin1String("text"))
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, text);
+        else if (how == QLatin1String("square"))
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(rect.left() + rect.height() / 2, rect.center().y()));
+        else if (how == QLatin1String("right"))
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(rect.right() - 2, rect.center().y()));
+        else if (how == QLatin1String("space")) {
+            list->setCurrentRow(at);
+            QTest::keyClick(list, Qt::Key_Space);
+        } else {
+            QTest::mousePress(viewport, Qt::LeftButton, {}, text);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, text + QPoint(0, rect.height()));
+        }
+    };
+    act();
+    QCOMPARE(list->isTldSelected(at), toggles);
+    QCOMPARE(list->currentRow(), at);
+    act();
+    QVERIFY(!list->isTldSelected(at));
+    QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+    QCOMPARE(list->selectedTlds(), kStartTlds);
 }
 
 void TestMainWindow::animationAndBanner()

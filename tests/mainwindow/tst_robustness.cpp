@@ -440,7 +440,9 @@ void TestRobustness::copyLongListDuringSearch()
     h.window.load();
     h.pattern()->setText(QStringLiteral("a????"));
     h.selectOnly({QStringLiteral(".com")});
+    QuestionRecorder longSearch(true); // 456,976 names
     h.command(0)->click();
+    QCOMPARE(longSearch.questions.size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(h.entries(0).size(), 26 * 26 * 26, 30000);
     QVERIFY(!h.idle());
 
@@ -622,20 +624,18 @@ void TestRobustness::closeDuringMessage_data()
 {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("resolver");    // false: the resolver cannot be set up
-    QTest::addColumn<bool>("invents");     // the resolver invents addresses, which the search warns about
     QTest::addColumn<MessageIcon>("icon"); // of the message during which the window closes
 
-    QTest::newRow("refusal") << "ab" << true << false << MessageIcon::Information;
-    QTest::newRow("forbidden character") << "a.b" << true << false << MessageIcon::Error;
-    QTest::newRow("no resolver") << "abc" << false << false << MessageIcon::Warning;
-    QTest::newRow("warning of the running search") << "ab?" << true << true << MessageIcon::Warning;
+    // A running search shows no box (its notices stand in the window), so only these can be open.
+    QTest::newRow("refusal") << "ab" << true << MessageIcon::Information;
+    QTest::newRow("forbidden character") << "a.b" << true << MessageIcon::Error;
+    QTest::newRow("no resolver") << "abc" << false << MessageIcon::Warning;
 }
 
 void TestRobustness::closeDuringMessage()
 {
     QFETCH(QString, pattern);
     QFETCH(bool, resolver);
-    QFETCH(bool, invents);
     QFETCH(MessageIcon, icon);
 
     QPointer<ScriptedResolver> made;
@@ -645,11 +645,6 @@ void TestRobustness::closeDuringMessage()
             return nullptr;
         }
         auto scripted = std::make_unique<ScriptedResolver>();
-        // Inventing answers for every name; the host names themselves hang, so the search is still running.
-        if (invents) {
-            scripted->setDefaultAnswer(Answer{LookupResult::Address, QStringLiteral("203.0.113.66"), 0});
-            scripted->setAnswers(QStringLiteral("www.ab?.*"), {Answer{LookupResult::NoSuchName, {}, -1}});
-        }
         made = scripted.get();
         return scripted;
     });

@@ -2,6 +2,7 @@
 
 #include "expectedtexts.h"
 #include "mainwindow.h"
+#include "noticeline.h"
 #include "scriptedresolver.h"
 #include "statusbar.h"
 #include "tldlist.h"
@@ -84,6 +85,7 @@ public:
     QPushButton *command(int i) const { return find<QPushButton>(QStringLiteral("Command1_%1").arg(i)); }
     QCheckBox *nameElement(int i) const { return find<QCheckBox>(QStringLiteral("NameElementChk_%1").arg(i)); }
     QAbstractItemView *list(int i) const { return find<QAbstractItemView>(QStringLiteral("NameList_%1").arg(i)); }
+    NoticeLine *notice() const { return find<NoticeLine>(QStringLiteral("NoticeLine")); }
     StatusBar *statusBar() const { return find<StatusBar>(QStringLiteral("Sbar")); }
     QProgressBar *progress() const { return find<QProgressBar>(QStringLiteral("pbar")); }
     QMenu *menu() const { return find<QMenu>(QStringLiteral("pummain")); }
@@ -113,6 +115,13 @@ public:
                 hosts << host;
         }
         return hosts;
+    }
+
+    // Makes the window the active one, so that focus, keys and shortcuts reach it as they reach a user's window.
+    bool activate()
+    {
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
     }
 
     bool idle() const { return !window.searchActive(); }
@@ -146,7 +155,7 @@ public:
         QList<bool> states;
         for (int i = 1; i < 6; ++i)
             states << command(i)->isEnabled();
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             states << nameElement(i)->isEnabled();
         states << pattern()->isEnabled() << tlds()->isEnabled();
         return states;

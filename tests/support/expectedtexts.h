@@ -16,6 +16,8 @@ inline const QString kRedirectionWarning =
     QStringLiteral("Ihr DNS-Server beantwortet auch Namen, die es nicht gibt (DNS-Umleitung). Namen, die dorthin "
                    "zeigen, werden nicht als belegt gewertet.");
 
+inline const QString kServerSilent = QStringLiteral("Der DNS-Server antwortet nicht. Die Suche wurde beendet.");
+
 inline QString forbidden(const QString &character)
 {
     return QStringLiteral("Das Zeichen '") + character + QStringLiteral("' ist in Domainnamen nicht erlaubt.");

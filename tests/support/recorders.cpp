@@ -17,6 +17,34 @@ MessageRecorder::~MessageRecorder()
     setMessageHandler(std::move(m_previous));
 }
 
+QuestionRecorder::QuestionRecorder(bool answer) : answer(answer)
+{
+    m_previous = setQuestionHandler([this](const QString &text) {
+        questions.append(text);
+        return this->answer;
+    });
+}
+
+QuestionRecorder::~QuestionRecorder()
+{
+    setQuestionHandler(std::move(m_previous));
+}
+
+SaveDialogAnswerer::SaveDialogAnswerer(const QString &fileName) : fileName(fileName)
+{
+    m_previous =
+        setSaveFileNameHandler([this](const QString &, const QString &suggestedName, const QStringList &shown) {
+            suggested.append(suggestedName);
+            filters = shown;
+            return this->fileName;
+        });
+}
+
+SaveDialogAnswerer::~SaveDialogAnswerer()
+{
+    setSaveFileNameHandler(std::move(m_previous));
+}
+
 DocumentRecorder::DocumentRecorder()
 {
     m_previous = setDocumentOpener([this](const QString &target, int showMode) { opened.append({target, showMode}); });

@@ -2,9 +2,11 @@
 
 #include "messagebox.h"
 #include "opendocument.h"
+#include "savefiledialog.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -29,6 +31,38 @@ public:
 
 private:
     MessageHandler m_previous;
+};
+
+// Answers every question with answer instead of showing a box, and records the questions, for as long as it lives.
+class QuestionRecorder final
+{
+public:
+    explicit QuestionRecorder(bool answer);
+    ~QuestionRecorder();
+    Q_DISABLE_COPY_MOVE(QuestionRecorder)
+
+    bool answer;
+    QStringList questions;
+
+private:
+    QuestionHandler m_previous;
+};
+
+// Answers every save dialog with fileName (empty: the user cancels) instead of showing it, and records the names
+// the dialogs suggested, for as long as it lives.
+class SaveDialogAnswerer final
+{
+public:
+    explicit SaveDialogAnswerer(const QString &fileName);
+    ~SaveDialogAnswerer();
+    Q_DISABLE_COPY_MOVE(SaveDialogAnswerer)
+
+    QString fileName;
+    QStringList suggested;
+    QStringList filters; // of the latest dialog
+
+private:
+    SaveFileNameHandler m_previous;
 };
 
 // Records every document that would be opened, with its effective show mode.

@@ -30,6 +30,8 @@ private slots:
     void osVersionFromRelease();
     void centeredPosition_data();
     void centeredPosition();
+    void centeredFramePosition_data();
+    void centeredFramePosition();
 };
 
 void TestSystem::settingsRoundTrip()
@@ -215,6 +217,28 @@ void TestSystem::centeredPosition()
     QFETCH(QSize, window);
     QFETCH(QPoint, expected);
     QCOMPARE(::centeredPosition(screen, window), expected);
+}
+
+void TestSystem::centeredFramePosition_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QPoint>("expected");
+    // The main window's 550 x 367 client area in a frame with a title bar of 30 and borders of 4 pixels.
+    QTest::newRow("framed window") << QRect(0, 0, 1024, 768) << QSize(558, 401) << QPoint(233, 183);
+    QTest::newRow("the same unframed sits lower") << QRect(0, 0, 1024, 768) << QSize(550, 367) << QPoint(237, 200);
+    QTest::newRow("second screen") << QRect(1920, 0, 1280, 1024) << QSize(558, 401) << QPoint(1920 + 361, 311);
+    QTest::newRow("screen above the first")
+        << QRect(0, -1080, 1920, 1080) << QSize(558, 401) << QPoint(681, -1080 + 339);
+    QTest::newRow("larger than the screen") << QRect(0, 0, 640, 480) << QSize(700, 500) << QPoint(-30, -10);
+}
+
+void TestSystem::centeredFramePosition()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QSize, frame);
+    QFETCH(QPoint, expected);
+    QCOMPARE(::centeredFramePosition(screen, frame), expected);
 }
 
 QTEST_GUILESS_MAIN(TestSystem)
