@@ -27,6 +27,8 @@ bool saveListFile(const ResultListModel &list, const QString &fileName, QString 
     if (csv)
         chunk += ResultListModel::csvHeader().toUtf8() + '\n';
     for (int row = 0; row < list.count(); ++row) {
+        if (list.isHidden(row))
+            continue;
         if (csv)
             chunk += list.csvRow(row).toUtf8() + '\n';
         else

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "caresresolver.h"
+#include "confirmation.h"
 #include "geometry.h"
 #include "hostsource.h"
 #include "infoformfreeware.h"
@@ -15,6 +16,7 @@
 #include "resultmenu.h"
 #include "searchrequest.h"
 #include "searchrun.h"
+#include "settings.h"
 #include "startinfodialogmodule.h"
 #include "statusbar.h"
 #include "textfit.h"
@@ -53,6 +55,9 @@ constexpr int kTickIntervalMs = 100;
 // every turn of the event loop makes a long search about ten times slower (bench/README.md, bench_soak).
 constexpr int kFilingIntervalMs = 100;
 constexpr int kSliderStartPosition = 11;
+
+// The setting that says whether free names are checked at their registry after a search ("1", the default, or "0").
+const QString kAutomaticCheckKey = QStringLiteral("RegistryCheck");
 // A search of more host names than this asks before it starts.
 constexpr qint64 kAskAboveHosts = 100000;
 
@@ -253,6 +258,8 @@ void Main::createControls()
         view->setAccessibleDescription(QStringLiteral("Ein Klick auf einen Eintrag öffnet ein Menü mit Optionen."));
         label->setBuddy(view);
         connect(view, &ResultListView::entryActivated, this, &Main::openResultMenu);
+        // An entry the registry moved to the other list leaves this one.
+        connect(m_models.at(index), &ResultListModel::rowHidden, view, [view](int row) { view->setRowHidden(row, true); });
         m_lists.at(index) = view;
     }
     // The notices of a search take the labels' line; labels and lists move down by a line while it shows.
@@ -264,6 +271,19 @@ void Main::createControls()
     m_resultMenu = new ResultMenu(this, {m_models[TakenList], m_models[FreeList]});
     // A copy or a saved list holds every entry filed so far, those still waiting for the next batch included.
     connect(m_resultMenu, &ResultMenu::aboutToReadLists, this, &Main::flushEntries);
+    connect(m_resultMenu, &ResultMenu::registryCheckRequested, this, &Main::checkListAtRegistry);
+    m_automaticCheck = LoadUserSetting(kAutomaticCheckKey, QStringLiteral("1")) != QLatin1String("0");
+    m_resultMenu->automaticCheckAction()->setChecked(m_automaticCheck);
+    connect(m_resultMenu->automaticCheckAction(), &QAction::toggled, this,
+            [this](bool on) { setAutomaticRegistryCheck(on); });
+    m_registryCheck = new RegistryCheck(this);
+    connect(m_registryCheck, &RegistryCheck::entryChecked, this, &Main::onEntryChecked);
+    connect(m_registryCheck, &RegistryCheck::progressChanged, this, [this](int done, int total) {
+        // While the DNS search runs, its own status has the panel.
+        if (!m_run)
+            m_statusBar->setPanelText(StatusBar::Activity, registryProgressText(done, total));
+    });
+    connect(m_registryCheck, &RegistryCheck::finished, this, &Main::onRegistryCheckFinished);
 
     m_zenFrame = frame("Frame7", QStringLiteral("Zen"), twips(60, 60, 1755, 4455));
     createAnimation(m_zenFrame);
@@ -484,6 +504,8 @@ void Main::runSearch()
     m_flushTimer.stop();
     m_pending = {};
     m_hitCountPending = false;
+    m_registryCheck->reset();
+    m_automaticEntries.clear();
     for (ResultListModel *model : m_models)
         model->clear();
     m_notice->clear();
@@ -564,8 +586,14 @@ void Main::updateSearchControls()
 void Main::stopSearch()
 {
     m_statusBar->setPanelText(StatusBar::Activity, stopPendingText());
-    if (m_run)
+    // The registry's answers still out are dropped; the names keep their DNS verdicts.
+    m_registryCheck->reset();
+    if (m_run) {
         m_run->requestStop();
+    } else if (m_phase == SearchPhase::Confirming) {
+        m_statusBar->setPanelText(StatusBar::Activity, endText(SearchOutcome::Stopped));
+        endSearch();
+    }
 }
 
 void Main::endSearch()
@@ -580,7 +608,10 @@ void Main::endSearch()
 
 void Main::onHostFiled(const Verdict &verdict)
 {
-    m_pending.at(std::size_t(verdict.list())).append(verdict);
+    const auto list = std::size_t(verdict.list());
+    if (m_automaticCheck && m_automaticEntries.size() < kAutomaticChecks && needsConfirmation(verdict))
+        m_automaticEntries.append({int(list), m_models.at(list)->count() + int(m_pending.at(list).size()), verdict});
+    m_pending.at(list).append(verdict);
     if (verdict.list() == FreeList)
         m_hitCountPending = true;
     scheduleFlush();
@@ -612,10 +643,16 @@ void Main::flushEntries()
         batch.clear();
     }
     // The count appears together with the entries it counts.
-    if (m_hitCountPending && m_run) {
-        m_statusBar->setPanelText(StatusBar::HitCount, hitCountText(m_run->hitCount()));
+    if (m_hitCountPending) {
+        showHitCount();
         m_hitCountPending = false;
     }
+}
+
+void Main::showHitCount()
+{
+    // The free names shown: the registry may have moved some away.
+    m_statusBar->setPanelText(StatusBar::HitCount, hitCountText(m_models[FreeList]->visibleCount()));
 }
 
 void Main::onRunFinished(SearchOutcome outcome)
@@ -632,6 +669,74 @@ void Main::onRunFinished(SearchOutcome outcome)
     run->disconnect();
     run->deleteLater();
     m_resolver.release()->deleteLater();
+    // A completed search goes on with the registry check of its first names; the search counts as running meanwhile.
+    if (outcome == SearchOutcome::Completed && m_automaticCheck && !m_automaticEntries.isEmpty())
+        startRegistryCheck(m_automaticEntries);
+    m_automaticEntries.clear();
+    if (m_registryCheck->isRunning()) {
+        m_phase = SearchPhase::Confirming;
+        m_statusBar->setPanelText(StatusBar::Activity,
+                                  registryProgressText(m_registryCheck->done(), m_registryCheck->total()));
+        return;
+    }
+    endSearch();
+}
+
+void Main::setAutomaticRegistryCheck(bool on, bool remember)
+{
+    m_automaticCheck = on;
+    m_resultMenu->automaticCheckAction()->setChecked(on);
+    if (remember)
+        SaveUserSetting(kAutomaticCheckKey, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void Main::checkListAtRegistry(int list)
+{
+    flushEntries();
+    const ResultListModel *model = m_models.at(std::size_t(list));
+    QList<RegistryCheck::Entry> entries;
+    for (int row = 0; row < model->count(); ++row) {
+        if (model->isHidden(row) || m_registryCheck->isAsked(list, row))
+            continue;
+        Verdict verdict = model->verdict(row);
+        verdict.host = asciiHost(verdict.displayHost);
+        if (needsConfirmation(verdict))
+            entries.append({list, row, verdict});
+    }
+    startRegistryCheck(entries);
+}
+
+void Main::startRegistryCheck(const QList<RegistryCheck::Entry> &entries)
+{
+    if (m_registryCheck->check(entries) == 0 || m_phase != SearchPhase::Idle)
+        return;
+    // Checks asked for after a search: the window counts as busy, and Stop ends them.
+    m_phase = SearchPhase::Confirming;
+    updateSearchControls();
+    m_statusBar->setPanelText(StatusBar::Activity,
+                              registryProgressText(m_registryCheck->done(), m_registryCheck->total()));
+}
+
+void Main::onEntryChecked(int list, int row, const Verdict &verdict)
+{
+    flushEntries();
+    ResultListModel *from = m_models.at(std::size_t(list));
+    if (verdict.list() == list && entryText(verdict) == from->entry(row)) {
+        from->setRegistryWord(row, verdict);
+        return;
+    }
+    // The registry's word changes the entry: it leaves its place and is appended to its list, the other one or the
+    // same with its new text (" [registriert]" for a name DNS could not settle).
+    from->hide(row);
+    m_models.at(std::size_t(verdict.list()))->append(QList<Verdict>{verdict});
+    showHitCount();
+}
+
+void Main::onRegistryCheckFinished()
+{
+    if (m_phase != SearchPhase::Confirming)
+        return;
+    m_statusBar->setPanelText(StatusBar::Activity, endText(SearchOutcome::Completed));
     endSearch();
 }
 
@@ -661,7 +766,7 @@ void Main::setTickInterval(int milliseconds)
 void Main::closeEvent(QCloseEvent *event)
 {
     if (searchActive()) {
-        if (m_run)
+        if (m_run || m_phase == SearchPhase::Confirming)
             stopSearch();
         if (searchActive()) {
             // Closes as soon as the search has ended (a refusal or warning message is still open).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "animation.h"
+#include "registrycheck.h"
 #include "searchrun.h"
 #include "verdict.h"
 
@@ -41,14 +42,19 @@ public:
     // Makes the resolver for each search; nullptr and a message in *error when that is impossible.
     using ResolverFactory = std::function<std::unique_ptr<Resolver>(QString *error)>;
 
-    // Where a search stands. Checking covers the request checks, the refusal message included; from Checking on the
-    // inputs are locked and the start button reads "&Stop".
+    // Where a search stands. Checking covers the request checks, the refusal message included; Confirming the
+    // registry check of names after the DNS search (or of a list, on request). From Checking on the inputs are locked
+    // and the start button reads "&Stop".
     enum class SearchPhase
     {
         Idle,
         Checking,
         Running,
+        Confirming,
     };
+
+    // After a search, the first names that need it are checked at their registry (while this is on).
+    static constexpr int kAutomaticChecks = 100;
 
     // An empty factory uses the system's resolver (or DOMFALKE_DNS_SERVER).
     explicit Main(ResolverFactory resolverFactory = {}, QWidget *parent = nullptr);
@@ -70,6 +76,11 @@ public:
     // How long the searches wait for failing questions and for a silent server (tests shorten it); unset: the
     // run's own.
     void setPatience(const SearchRun::Patience &patience) { m_patience = patience; }
+
+    // Whether free names are checked at their registry after every search; remembered in the settings store unless
+    // remember is false (tests).
+    bool automaticRegistryCheck() const { return m_automaticCheck; }
+    void setAutomaticRegistryCheck(bool on, bool remember = true);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -99,6 +110,12 @@ private:
     void scheduleFlush();
     void flushEntries();
     void openResultMenu(int list, int row);
+    // The registry check: of every name of a list not asked yet (the menu), and what it reports.
+    void checkListAtRegistry(int list);
+    void startRegistryCheck(const QList<RegistryCheck::Entry> &entries);
+    void onEntryChecked(int list, int row, const Verdict &verdict);
+    void onRegistryCheckFinished();
+    void showHitCount();
     void scrollAnimation();
     void setTickInterval(int milliseconds);
 
@@ -151,4 +168,9 @@ private:
     std::array<QList<Verdict>, 2> m_pending;
     bool m_hitCountPending = false;
     QTimer m_flushTimer;
+
+    RegistryCheck *m_registryCheck = nullptr;
+    bool m_automaticCheck = true;
+    // The first names of the running search that need a check, for the automatic one after it.
+    QList<RegistryCheck::Entry> m_automaticEntries;
 };

@@ -3,13 +3,17 @@
 #include "idn.h"
 #include "wording.h"
 
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+
 #include <algorithm>
 #include <array>
 
 namespace {
 
 // A reference, from the lowest bit up: the entry's length, its offset in the block, the verdict kind, the registry's
-// confirmation, four bits unused, and the block.
+// confirmation, whether it is hidden, three bits unused, and the block.
 constexpr int kLengthBits = 12;
 constexpr int kOffsetBits = 20;
 constexpr int kKindBits = 4;
@@ -18,6 +22,7 @@ constexpr int kSpareBits = 4;
 constexpr int kOffsetShift = kLengthBits;
 constexpr int kKindShift = kOffsetShift + kOffsetBits;
 constexpr int kConfirmationShift = kKindShift + kKindBits;
+constexpr int kHiddenShift = kConfirmationShift + kConfirmationBits;
 constexpr int kBlockShift = kConfirmationShift + kConfirmationBits + kSpareBits;
 static_assert(kBlockShift + 22 <= 64, "a reference leaves 22 bits for the block");
 constexpr quint64 mask(int bits)
@@ -36,6 +41,21 @@ constexpr std::array<VerdictKind, 9> kKinds{
     VerdictKind::Unanswered,     VerdictKind::Invalid,      VerdictKind::Registered,
     VerdictKind::WildcardDomain, VerdictKind::Redirected,   VerdictKind::RegisteredNotInDns,
 };
+
+// The mark of a free name its registry confirmed: a green tick, drawn once.
+QPixmap confirmedMark()
+{
+    static const QPixmap mark = [] {
+        QPixmap pixmap(12, 12);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0, 120, 0), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(QPolygonF({QPointF(2, 6.5), QPointF(5, 9.5), QPointF(10, 2.5)}));
+        return pixmap;
+    }();
+    return mark;
+}
 
 } // namespace
 
@@ -68,9 +88,47 @@ int ResultListModel::rowCount(const QModelIndex &parent) const
 
 QVariant ResultListModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= count())
+    if (!index.isValid() || index.row() >= count())
         return {};
-    return entry(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return entry(index.row());
+    case Qt::DecorationRole:
+        // A free name its registry confirmed.
+        if (verdict(index.row()).confirmation == Confirmation::Free && verdict(index.row()).kind == VerdictKind::Free)
+            return QIcon(confirmedMark());
+        return {};
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        return m_registryNotes.value(index.row());
+    default:
+        return {};
+    }
+}
+
+void ResultListModel::setRegistryWord(int row, const Verdict &verdict)
+{
+    if (row < 0 || row >= count())
+        return;
+    quint64 &ref = m_refs[std::size_t(row)];
+    ref = (ref & ~(mask(kConfirmationBits) << kConfirmationShift)) |
+          (quint64(verdict.confirmation) << kConfirmationShift);
+    m_registryNotes.insert(row, ::registryNote(verdict));
+    emit dataChanged(index(row), index(row));
+}
+
+void ResultListModel::hide(int row)
+{
+    if (row < 0 || row >= count() || isHidden(row))
+        return;
+    m_refs[std::size_t(row)] |= quint64(1) << kHiddenShift;
+    ++m_hiddenCount;
+    emit rowHidden(row);
+}
+
+bool ResultListModel::isHidden(int row) const
+{
+    return row >= 0 && row < count() && (m_refs[std::size_t(row)] >> kHiddenShift) & 1;
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -120,6 +178,8 @@ void ResultListModel::clear()
     beginResetModel();
     m_refs.clear();
     m_blocks.clear();
+    m_registryNotes.clear();
+    m_hiddenCount = 0;
     endResetModel();
 }
 
@@ -128,8 +188,11 @@ void ResultListModel::append(const QList<Verdict> &verdicts)
     if (verdicts.isEmpty())
         return;
     beginInsertRows({}, count(), count() + int(verdicts.size()) - 1);
-    for (const Verdict &verdict : verdicts)
+    for (const Verdict &verdict : verdicts) {
+        if (verdict.confirmation != Confirmation::None)
+            m_registryNotes.insert(count(), ::registryNote(verdict));
         appendEntry(entryText(verdict), verdict.kind, verdict.confirmation);
+    }
     endInsertRows();
 }
 
@@ -166,6 +229,8 @@ QString ResultListModel::clipboardText() const
     QString text;
     text.reserve(bytes + 2 * qsizetype(m_refs.size()));
     for (int row = 0; row < count(); ++row) {
+        if (isHidden(row))
+            continue;
         text += entry(row);
         text += QLatin1String("\r\n");
     }

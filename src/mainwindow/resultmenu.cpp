@@ -54,6 +54,13 @@ ResultMenu::ResultMenu(QWidget *window, std::array<const ResultListModel *, 2> l
     m_saveAction =
         m_menu->addAction(QStringLiteral("Liste speichern ..."), this, [this] { saveList(m_lastResultList); });
     m_saveAction->setObjectName(QStringLiteral("pum_4"));
+    m_registryAction = m_menu->addAction(QStringLiteral("Bei der Registry prüfen"), this,
+                                         [this] { emit registryCheckRequested(m_lastResultList); });
+    m_registryAction->setObjectName(QStringLiteral("pum_5"));
+    // The window keeps the setting; the item shows it and switches it.
+    m_automaticCheckAction = m_menu->addAction(QStringLiteral("Freie Namen automatisch bei der Registry prüfen"));
+    m_automaticCheckAction->setObjectName(QStringLiteral("pum_6"));
+    m_automaticCheckAction->setCheckable(true);
     m_menu->addSeparator()->setObjectName(QStringLiteral("pum_2"));
     // Closes the menu and does nothing; the menu's default item.
     m_cancelAction = m_menu->addAction(QStringLiteral("Abbrechen"));

@@ -49,9 +49,14 @@ public:
     // Asks for a file and saves every entry of the list to it (see saveListFile); says so when that fails.
     void saveList(int list);
 
+    // The item that says whether free names are checked at their registry after every search.
+    QAction *automaticCheckAction() const { return m_automaticCheckAction; }
+
 signals:
     // Before a command reads a whole list: the window hands over the entries still waiting to be shown.
     void aboutToReadLists();
+    // "Bei der Registry prüfen": every name of the list that has not been asked yet.
+    void registryCheckRequested(int list);
 
 private:
     void setCaptions(int list);
@@ -62,6 +67,8 @@ private:
     QAction *m_openAction;
     QAction *m_copyAction;
     QAction *m_saveAction;
+    QAction *m_registryAction;
+    QAction *m_automaticCheckAction;
     QAction *m_cancelAction;
     std::array<const ResultListModel *, 2> m_lists;
     int m_lastResultList = 0;

@@ -98,6 +98,27 @@ Verdict verdictFromEntry(int list, const QString &entry)
     return verdict;
 }
 
+QString registryNote(const Verdict &verdict)
+{
+    switch (verdict.confirmation) {
+    case Confirmation::None:
+        break;
+    case Confirmation::Free:
+        return QStringLiteral("Laut Registry frei (geprüft %1)")
+            .arg(verdict.checkedAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    case Confirmation::Registered:
+        return QStringLiteral("Laut Registry registriert, Status: %1").arg(verdict.registryDetail);
+    case Confirmation::NotConfirmable:
+        return QStringLiteral("Registry-Prüfung nicht möglich: %1").arg(verdict.registryDetail);
+    }
+    return {};
+}
+
+QString registryProgressText(qint64 done, qint64 total)
+{
+    return QStringLiteral("Registry: %1 von %2 Namen geprüft ...").arg(done).arg(total);
+}
+
 QString redirectionWarning()
 {
     return QStringLiteral("Ihr DNS-Server beantwortet auch Namen, die es nicht gibt (DNS-Umleitung). Namen, die "

@@ -31,6 +31,13 @@ QString entryText(const Verdict &verdict);
 // entryText. A free-list entry is free; a taken-list entry without a known note or address is taken with an address.
 Verdict verdictFromEntry(int list, const QString &entry);
 
+// The registry's word on a name, as its tooltip gives it: "Laut Registry frei (geprüft 13.12.2026 10:00)", "Laut
+// Registry registriert, Status: client hold", "Registry-Prüfung nicht möglich: Registry nicht erreichbar"; empty
+// where no registry was asked.
+QString registryNote(const Verdict &verdict);
+// Status panel 2 while the registries are asked: "Registry: 3 von 100 Namen geprüft ...".
+QString registryProgressText(qint64 done, qint64 total);
+
 // The warning about a resolver that invents answers for names that do not exist.
 QString redirectionWarning();
 // The notice about a top-level domain that answers every name.

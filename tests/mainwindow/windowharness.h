@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 
 #include <functional>
@@ -70,6 +71,8 @@ public:
           })
                          : Main::ResolverFactory())
     {
+        // The registry check reaches out to the registries: tests that check it switch it on themselves.
+        window.setAutomaticRegistryCheck(false, false);
     }
 
     template <class T> T *find(const QString &name) const
@@ -97,6 +100,19 @@ public:
         const QAbstractItemModel *model = list(i)->model();
         for (int row = 0; row < model->rowCount(); ++row)
             texts << model->index(row, 0).data().toString();
+        return texts;
+    }
+
+    // The entries the list shows: without those the registry check moved away.
+    QStringList shownEntries(int i) const
+    {
+        QStringList texts;
+        const auto *view = qobject_cast<QTableView *>(list(i));
+        const QAbstractItemModel *model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (!view->isRowHidden(row))
+                texts << model->index(row, 0).data().toString();
+        }
         return texts;
     }
 
