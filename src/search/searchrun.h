@@ -224,8 +224,9 @@ private:
     bool domainReady(int domain) const;
     // Whether the front of the window, known, may be filed.
     bool frontReady() const;
-    void noteOutcome(bool firstFailure, bool failed, bool timedOut, quint64 name, quint32 epoch, qint64 askedAtMs);
-    void overloaded();
+    void noteOutcome(bool failed, bool timedOut, quint64 name, quint32 epoch, qint64 askedAtMs);
+    // askedAtMs: when the failed question that tipped the balance was asked (-1: not known).
+    void overloaded(qint64 askedAtMs);
     void setSlowed(bool slowed);
     void housekeeping();
     void armWakeUp();
@@ -271,11 +272,12 @@ private:
     double m_rate = 0;
     double m_tokens = 0;
     qint64 m_tokensAtMs = 0;
-    // The last outcomes of questions (true: the first failure of a name), to tell overload from a bad name.
+    // The last outcomes of questions (true: a failure of a name not failed before among them), to tell overload from a
+    // bad name.
     std::deque<std::pair<bool, quint64>> m_outcomes;
     int m_outcomeFailures = 0;
-    // Good replies per 100 ms, for the rate the server still answered.
-    std::array<int, 10> m_goodReplies{};
+    // Good replies per 100 ms over the last five seconds, for the rate the server still answered.
+    std::array<int, 50> m_goodReplies{};
     qint64 m_goodSlot = 0;
     qint64 m_lastOverloadMs = -1;
     // Counts the decreases of the pace: a question asked before the last one tells nothing about the pace now.
