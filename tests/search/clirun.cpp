@@ -11,14 +11,14 @@ QProcessEnvironment cleanCliEnvironment()
     return env;
 }
 
-CliResult runCli(const QStringList &args, const QProcessEnvironment &env)
+CliResult runCli(const QStringList &args, const QProcessEnvironment &env, int timeoutMs)
 {
     QProcess process;
     process.setProcessEnvironment(env);
     QSignalSpy finished(&process, &QProcess::finished);
     process.start(DOMFALKE_CLI, args);
     CliResult result;
-    if (!process.waitForStarted(5000) || !finished.wait(30000))
+    if (!process.waitForStarted(5000) || !finished.wait(timeoutMs))
         return result;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.out = QString::fromUtf8(process.readAllStandardOutput());

@@ -7,7 +7,7 @@
 // What domfalke-cli left behind when it ended.
 struct CliResult
 {
-    int exitCode = -1; // -1 when it did not start, did not end within 30 s or crashed
+    int exitCode = -1; // -1 when it did not start, did not end in time or crashed
     QString out;
     QString err;
 };
@@ -15,5 +15,6 @@ struct CliResult
 // The system environment without the variables that steer DNS (DOMFALKE_DNS_SERVER, RES_OPTIONS).
 QProcessEnvironment cleanCliEnvironment();
 
-// Runs domfalke-cli (DOMFALKE_CLI) to its end on a live event loop, so that the test's own servers answer meanwhile.
-CliResult runCli(const QStringList &args, const QProcessEnvironment &env);
+// Runs domfalke-cli (DOMFALKE_CLI) to its end on a live event loop, so that the test's own servers answer meanwhile;
+// gives up after timeoutMs.
+CliResult runCli(const QStringList &args, const QProcessEnvironment &env, int timeoutMs = 30000);
