@@ -245,7 +245,7 @@ void SearchRun::fill()
         }
         switch (m_order) {
         case Order::Adaptive:
-            hs.bareFirst = m_settledFree >= m_settledTaken;
+            hs.bareFirst = m_missingVotes >= m_existingVotes;
             break;
         case Order::WwwFirst:
             hs.bareFirst = false;
@@ -348,6 +348,9 @@ void SearchRun::onLookupFinished(Resolver::LookupId id, const LookupResult &resu
         known = Known::Address;
     else if (result.kind == LookupResult::NoAddress)
         known = Known::NoAddress;
+    // The first answer of a name already tells which order would have been the cheaper one.
+    if (hs.www == Known::Unknown && hs.bare == Known::Unknown && !hs.wwwNoIpv4)
+        ++(known == Known::NoSuchName ? m_missingVotes : m_existingVotes);
     switch (hs.step) {
     case Step::BareA:
         hs.bare = known;
@@ -441,18 +444,6 @@ void SearchRun::settle(HostState &hs, VerdictKind verdict)
     hs.known = true;
     hs.step = Step::None;
     hs.verdict = verdict;
-    switch (verdict) {
-    case VerdictKind::Free:
-        ++m_settledFree;
-        break;
-    case VerdictKind::TakenAddress:
-    case VerdictKind::TakenNoAddress:
-    case VerdictKind::Registered:
-        ++m_settledTaken;
-        break;
-    default:
-        break;
-    }
 }
 
 bool SearchRun::isWildcard(const HostState &hs, const QString &address) const

@@ -26,11 +26,11 @@
 // Questions: only those the verdict needs, one record type at a time. The www name's A question; its AAAA question
 // only when the name exists without an IPv4 address; the bare domain (candidate + domain) only when the www name
 // does not exist (or its address is one a lying resolver invents). Nothing exists below a name that does not exist
-// (RFC 8020), so "no such name" for the bare domain settles a free name in one question: while most names settled
-// so far were free, the bare domain is asked first and the www name only for a domain that exists. A definite answer
-// is final; a question without a usable answer is asked again later, up to the resolver's tries, spread over at
-// least ten seconds, before the name is filed as unanswered. Names that are no valid host names are filed as invalid
-// without a question.
+// (RFC 8020), so "no such name" for the bare domain settles a free name in one question: while the first answers of
+// most names so far said "no such name", the bare domain is asked first and the www name only for a domain that
+// exists; else the www name first. A definite answer is final; a question without a usable answer is asked again
+// later, up to the resolver's tries, spread over at least ten seconds, before the name is filed as unanswered. Names
+// that are no valid host names are filed as invalid without a question.
 //
 // Pace: questions in flight start at 16 (or the maximum, if lower) and double while answers stay good. When server
 // failures and time-outs rise across many names (not the repeated failures of one bad name), the number halves, the
@@ -63,7 +63,7 @@ public:
     // Which question a host name gets first.
     enum class Order
     {
-        Adaptive,  // the one that settled most names so far in this search
+        Adaptive,  // the bare domain while most first answers so far said "no such name", else the www name
         WwwFirst,  // the www name, then the bare domain where needed
         BareFirst, // the bare domain, then the www name where needed
     };
@@ -261,9 +261,11 @@ private:
     qint64 m_filed = 0;
     qint64 m_started = 0;
     qint64 m_questions = 0;
-    // Names settled so far whose domain exists, and those that are free: they choose the order.
-    qint64 m_settledTaken = 0;
-    qint64 m_settledFree = 0;
+    // Names whose first definite answer (for whichever name was asked first) showed a name that exists, and those
+    // whose first answer was "no such name": they choose the order. A first answer counts as soon as it is in, so
+    // that the order turns within the first round trips, before the names are settled.
+    qint64 m_existingVotes = 0;
+    qint64 m_missingVotes = 0;
 
     // The pace: questions in flight (a fraction grows by steps below one), and questions per second once the server
     // has shown it is overloaded (0: not paced).
