@@ -1,5 +1,6 @@
 // The search run's own cost: host names filed per second with a resolver that answers at once (on the next turn
 // of the event loop), and the resident memory of a run stopped after a thousand and after a million candidates.
+// Also the questions per host name, which the scripted resolver counts.
 //
 //   bench_engine                 throughput figures, then the memory comparison (in child processes)
 //   bench_engine --memory N      one run stopped after N host names; prints the peak resident set
@@ -18,6 +19,7 @@ namespace {
 struct Outcome
 {
     qint64 filed = 0;
+    qint64 questions = 0;
     double seconds = 0;
 };
 
@@ -31,9 +33,12 @@ Outcome runSearchUntil(LookupResult::Kind answer, int jobs, qint64 limit)
 
     ScriptedResolver resolver;
     resolver.setRecording(false);
-    // The candidates' host names get the answer; everything else (the probes, the bare domains) does not exist, as
-    // with an honest resolver.
-    resolver.setAnswer(QStringLiteral("www.????.com"), answer, QStringLiteral("192.0.2.1"));
+    // Taken: the candidates' host names and their domains have addresses. Free: nothing exists. The probes never
+    // exist, as with an honest resolver.
+    if (answer == LookupResult::Address) {
+        resolver.setAnswer(QStringLiteral("www.????.com"), answer, QStringLiteral("192.0.2.1"));
+        resolver.setAnswer(QStringLiteral("????.com"), answer, QStringLiteral("192.0.2.2"));
+    }
     SearchRun run(request, &resolver, jobs);
     Outcome outcome;
     QObject::connect(&run, &SearchRun::hostFiled, &run, [&](const Verdict &) {
@@ -46,14 +51,16 @@ Outcome runSearchUntil(LookupResult::Kind answer, int jobs, qint64 limit)
     run.start();
     QCoreApplication::exec();
     outcome.seconds = double(timer.nsecsElapsed()) / 1e9;
+    outcome.questions = run.questionCount();
     return outcome;
 }
 
 void throughput(const char *label, LookupResult::Kind answer, int jobs, qint64 limit)
 {
     const Outcome o = runSearchUntil(answer, jobs, limit);
-    std::printf("%-40s jobs %3d  %9lld host names  %7.3f s  %10.0f per second  %5.2f us each\n", label, jobs, o.filed,
-                o.seconds, double(o.filed) / o.seconds, o.seconds * 1e6 / double(o.filed));
+    std::printf("%-38s jobs %3d  %9lld host names  %7.3f s  %10.0f per second  %5.2f us each  %.3f questions each\n",
+                label, jobs, o.filed, o.seconds, double(o.filed) / o.seconds, o.seconds * 1e6 / double(o.filed),
+                double(o.questions) / double(o.filed));
     std::fflush(stdout);
 }
 
@@ -72,10 +79,13 @@ int main(int argc, char *argv[])
     }
 
     std::printf("Engine cost, instantly answering scripted resolver, pattern \"????\" over 37 characters, .com\n");
-    throughput("taken (one attempt each)", LookupResult::Address, 16, 1000000);
-    throughput("taken (one attempt each)", LookupResult::Address, 128, 1000000);
-    throughput("taken (one attempt each)", LookupResult::Address, 1, 200000);
-    throughput("free (two attempts, bare domain)", LookupResult::NoSuchName, 16, 500000);
+    // The order adapts after the first names: the www name first for taken ones, the bare domain for free ones; so
+    // both cost one question per host name.
+    throughput("taken (the www name: one question)", LookupResult::Address, 16, 1000000);
+    throughput("taken (the www name: one question)", LookupResult::Address, 128, 1000000);
+    throughput("taken (the www name: one question)", LookupResult::Address, 1, 200000);
+    throughput("free (the bare domain: one question)", LookupResult::NoSuchName, 16, 1000000);
+    throughput("free (the bare domain: one question)", LookupResult::NoSuchName, 128, 1000000);
 
     std::printf("\nResident memory of a run stopped after N host names (one candidate each):\n");
     for (const qint64 n : {qint64(1000), qint64(1000000)}) {

@@ -20,14 +20,18 @@ constexpr Resolver::LookupId kProbeIdBase = Resolver::LookupId(1) << 63;
 // Long enough that no one has registered it, short enough for any domain.
 constexpr int kProbeLabelLength = 24;
 
-// Overload: at least this many names failed for the first time among the last outcomes. A bad name (a lame
-// delegation) fails on every try, but counts once; an overloaded server fails for many names at once.
-constexpr std::size_t kOutcomeWindow = 32;
-constexpr int kOverloadNames = 3;
+// Overload: at least this many different names failed among the last outcomes (an eighth of them). A bad name (a lame
+// delegation) fails on every try, but counts once; an overloaded server fails for many names at once. A few bad names
+// among many good ones (one in a hundred, say) come together that often only by a rare chance.
+constexpr std::size_t kOutcomeWindow = 64;
+constexpr int kOverloadNames = 8;
 // After an overload, the pace starts below the rate the server still answered and rises while answers stay good: by
 // 2% a second at first (at least one question per second each second), by one point more every two seconds without
 // an overload, so that a pace set too low by a short burst of failures recovers within seconds.
 constexpr double kPaceBelowServed = 0.9;
+// Every further overload lowers the pace to this share at least: early on, the rate the server answered overrates
+// what it serves (a server that limits its rate lets a first burst through), and only a decrease finds it.
+constexpr double kPaceDecrease = 0.7;
 constexpr double kRateGain = 0.02;
 constexpr double kRateGainGrowthPerSecond = 0.01;
 constexpr double kMinRate = 2;
@@ -241,7 +245,7 @@ void SearchRun::fill()
         }
         switch (m_order) {
         case Order::Adaptive:
-            hs.bareFirst = m_settledFree >= m_settledTaken;
+            hs.bareFirst = m_missingVotes >= m_existingVotes;
             break;
         case Order::WwwFirst:
             hs.bareFirst = false;
@@ -315,7 +319,7 @@ void SearchRun::onLookupFinished(Resolver::LookupId id, const LookupResult &resu
 
     // An IPv6 answer that says the name does not exist, right after its IPv4 answer said it does: no usable answer.
     const bool failed = result.failed() || (hs.step == Step::WwwAaaa && result.kind == LookupResult::NoSuchName);
-    noteOutcome(failed && hs.failures == 0, failed, result.kind == LookupResult::TimedOut, id, hs.epoch, hs.askedAtMs);
+    noteOutcome(failed, result.kind == LookupResult::TimedOut, id, hs.epoch, hs.askedAtMs);
     if (m_state != State::Running)
         return; // the server counts as not answering: the run has ended
 
@@ -344,6 +348,9 @@ void SearchRun::onLookupFinished(Resolver::LookupId id, const LookupResult &resu
         known = Known::Address;
     else if (result.kind == LookupResult::NoAddress)
         known = Known::NoAddress;
+    // The first answer of a name already tells which order would have been the cheaper one.
+    if (hs.www == Known::Unknown && hs.bare == Known::Unknown && !hs.wwwNoIpv4)
+        ++(known == Known::NoSuchName ? m_missingVotes : m_existingVotes);
     switch (hs.step) {
     case Step::BareA:
         hs.bare = known;
@@ -437,18 +444,6 @@ void SearchRun::settle(HostState &hs, VerdictKind verdict)
     hs.known = true;
     hs.step = Step::None;
     hs.verdict = verdict;
-    switch (verdict) {
-    case VerdictKind::Free:
-        ++m_settledFree;
-        break;
-    case VerdictKind::TakenAddress:
-    case VerdictKind::TakenNoAddress:
-    case VerdictKind::Registered:
-        ++m_settledTaken;
-        break;
-    default:
-        break;
-    }
 }
 
 bool SearchRun::isWildcard(const HostState &hs, const QString &address) const
@@ -463,8 +458,7 @@ void SearchRun::onProbeFinished(std::size_t index, const LookupResult &result)
     Probe &probe = m_probes[index];
     probe.inFlight = false;
     --m_inFlight;
-    noteOutcome(result.failed() && probe.failures == 0, result.failed(), result.kind == LookupResult::TimedOut,
-                kProbeIdBase + index, probe.epoch, -1);
+    noteOutcome(result.failed(), result.kind == LookupResult::TimedOut, kProbeIdBase + index, probe.epoch, -1);
     if (m_state != State::Running)
         return;
     if (result.failed() && ++probe.failures < m_tries) {
@@ -522,8 +516,7 @@ void SearchRun::evaluateProbes()
     }
 }
 
-void SearchRun::noteOutcome(bool firstFailure, bool failed, bool timedOut, quint64 name, quint32 epoch,
-                            qint64 askedAtMs)
+void SearchRun::noteOutcome(bool failed, bool timedOut, quint64 name, quint32 epoch, qint64 askedAtMs)
 {
     const qint64 at = now();
     if (!timedOut) {
@@ -560,17 +553,21 @@ void SearchRun::noteOutcome(bool firstFailure, bool failed, bool timedOut, quint
     // Only questions asked at the present pace tell whether it is too fast.
     if (epoch != m_epoch)
         return;
-    m_outcomes.emplace_back(firstFailure, name);
-    m_outcomeFailures += firstFailure ? 1 : 0;
+    // A name counts once, however often it failed.
+    const bool newFailure = failed && std::none_of(m_outcomes.cbegin(), m_outcomes.cend(), [name](const auto &outcome) {
+                                return outcome.first && outcome.second == name;
+                            });
+    m_outcomes.emplace_back(newFailure, name);
+    m_outcomeFailures += newFailure ? 1 : 0;
     if (m_outcomes.size() > kOutcomeWindow) {
         m_outcomeFailures -= m_outcomes.front().first ? 1 : 0;
         m_outcomes.pop_front();
     }
     if (m_outcomeFailures >= kOverloadNames)
-        overloaded();
+        overloaded(askedAtMs);
 }
 
-void SearchRun::overloaded()
+void SearchRun::overloaded(qint64 askedAtMs)
 {
     // The evidence is used up: the next decrease needs failures of questions asked after this one.
     m_outcomes.clear();
@@ -578,22 +575,24 @@ void SearchRun::overloaded()
     ++m_epoch;
     m_slowStart = false;
     const qint64 at = now();
-    // Good replies per second over the last second.
+    // Good replies per second since the failed question that tipped the balance was asked (a time-out shows only a
+    // while later), over the last second at least, or the time since the start when that is shorter. Early on that
+    // may well overrate the server, which the next overloads soon correct; underrating it would cost far more time.
     const qint64 slotCount = qint64(m_goodReplies.size());
     const qint64 slot = at / kGoodSlotMs;
+    const qint64 span = askedAtMs >= 0 ? at - askedAtMs : 0;
+    const qint64 first = qMax(qint64(0), slot + 1 - qMin(slotCount, qMax(span, qint64(1000)) / kGoodSlotMs + 1));
     int served = 0;
-    for (qint64 s = qMax<qint64>(0, slot - slotCount + 1); s <= slot; ++s) {
+    for (qint64 s = first; s <= slot; ++s) {
         if (s > m_goodSlot - slotCount && s <= m_goodSlot)
             served += m_goodReplies[std::size_t(s % slotCount)];
     }
-    // Over the last second, or the time since the start when that is shorter. Early on that may well overrate the
-    // server, which the next overload soon corrects; underrating it would cost far more time.
-    const double servedRate = served * 1000.0 / double(qBound(qint64(20), at, kGoodSlotMs * slotCount));
+    const double servedRate = served * 1000.0 / double(qMax(qint64(20), at - first * kGoodSlotMs));
     // A server that still answers some questions shows the rate it can serve: the pace starts below it. One that
     // answers none (time-outs) shows nothing; fewer questions in flight are all there is to do then.
     if (servedRate > 0) {
-        const double below = qMax(kMinRate, servedRate * kPaceBelowServed);
-        m_rate = m_rate > 0 ? qMin(m_rate, below) : below;
+        const double below = servedRate * kPaceBelowServed;
+        m_rate = qMax(kMinRate, m_rate > 0 ? qMin(m_rate * kPaceDecrease, below) : below);
     }
     // Half as many questions in flight, but never fewer than the pace needs over a round trip (with room to spare).
     const double needed = m_rate * m_roundTripMs / 1000 * 2;

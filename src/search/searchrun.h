@@ -26,11 +26,11 @@
 // Questions: only those the verdict needs, one record type at a time. The www name's A question; its AAAA question
 // only when the name exists without an IPv4 address; the bare domain (candidate + domain) only when the www name
 // does not exist (or its address is one a lying resolver invents). Nothing exists below a name that does not exist
-// (RFC 8020), so "no such name" for the bare domain settles a free name in one question: while most names settled
-// so far were free, the bare domain is asked first and the www name only for a domain that exists. A definite answer
-// is final; a question without a usable answer is asked again later, up to the resolver's tries, spread over at
-// least ten seconds, before the name is filed as unanswered. Names that are no valid host names are filed as invalid
-// without a question.
+// (RFC 8020), so "no such name" for the bare domain settles a free name in one question: while the first answers of
+// most names so far said "no such name", the bare domain is asked first and the www name only for a domain that
+// exists; else the www name first. A definite answer is final; a question without a usable answer is asked again
+// later, up to the resolver's tries, spread over at least ten seconds, before the name is filed as unanswered. Names
+// that are no valid host names are filed as invalid without a question.
 //
 // Pace: questions in flight start at 16 (or the maximum, if lower) and double while answers stay good. When server
 // failures and time-outs rise across many names (not the repeated failures of one bad name), the number halves, the
@@ -63,7 +63,7 @@ public:
     // Which question a host name gets first.
     enum class Order
     {
-        Adaptive,  // the one that settled most names so far in this search
+        Adaptive,  // the bare domain while most first answers so far said "no such name", else the www name
         WwwFirst,  // the www name, then the bare domain where needed
         BareFirst, // the bare domain, then the www name where needed
     };
@@ -224,8 +224,9 @@ private:
     bool domainReady(int domain) const;
     // Whether the front of the window, known, may be filed.
     bool frontReady() const;
-    void noteOutcome(bool firstFailure, bool failed, bool timedOut, quint64 name, quint32 epoch, qint64 askedAtMs);
-    void overloaded();
+    void noteOutcome(bool failed, bool timedOut, quint64 name, quint32 epoch, qint64 askedAtMs);
+    // askedAtMs: when the failed question that tipped the balance was asked (-1: not known).
+    void overloaded(qint64 askedAtMs);
     void setSlowed(bool slowed);
     void housekeeping();
     void armWakeUp();
@@ -260,9 +261,11 @@ private:
     qint64 m_filed = 0;
     qint64 m_started = 0;
     qint64 m_questions = 0;
-    // Names settled so far whose domain exists, and those that are free: they choose the order.
-    qint64 m_settledTaken = 0;
-    qint64 m_settledFree = 0;
+    // Names whose first definite answer (for whichever name was asked first) showed a name that exists, and those
+    // whose first answer was "no such name": they choose the order. A first answer counts as soon as it is in, so
+    // that the order turns within the first round trips, before the names are settled.
+    qint64 m_existingVotes = 0;
+    qint64 m_missingVotes = 0;
 
     // The pace: questions in flight (a fraction grows by steps below one), and questions per second once the server
     // has shown it is overloaded (0: not paced).
@@ -271,11 +274,12 @@ private:
     double m_rate = 0;
     double m_tokens = 0;
     qint64 m_tokensAtMs = 0;
-    // The last outcomes of questions (true: the first failure of a name), to tell overload from a bad name.
+    // The last outcomes of questions (true: a failure of a name not failed before among them), to tell overload from a
+    // bad name.
     std::deque<std::pair<bool, quint64>> m_outcomes;
     int m_outcomeFailures = 0;
-    // Good replies per 100 ms, for the rate the server still answered.
-    std::array<int, 10> m_goodReplies{};
+    // Good replies per 100 ms over the last five seconds, for the rate the server still answered.
+    std::array<int, 50> m_goodReplies{};
     qint64 m_goodSlot = 0;
     qint64 m_lastOverloadMs = -1;
     // Counts the decreases of the pace: a question asked before the last one tells nothing about the pace now.

@@ -11,7 +11,7 @@ QProcessEnvironment cleanCliEnvironment()
     return env;
 }
 
-CliResult runCli(const QStringList &args, const QProcessEnvironment &env, const QByteArray &input)
+CliResult runCli(const QStringList &args, const QProcessEnvironment &env, const QByteArray &input, int timeoutMs)
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -22,7 +22,7 @@ CliResult runCli(const QStringList &args, const QProcessEnvironment &env, const 
         return result;
     process.write(input);
     process.closeWriteChannel();
-    if (!finished.wait(30000))
+    if (!finished.wait(timeoutMs))
         return result;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.out = QString::fromUtf8(process.readAllStandardOutput());

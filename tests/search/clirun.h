@@ -7,7 +7,7 @@
 // What domfalke-cli left behind when it ended.
 struct CliResult
 {
-    int exitCode = -1; // -1 when it did not start, did not end within 30 s or crashed
+    int exitCode = -1; // -1 when it did not start, did not end in time or crashed
     QString out;
     QString err;
 };
@@ -16,5 +16,6 @@ struct CliResult
 QProcessEnvironment cleanCliEnvironment();
 
 // Runs domfalke-cli (DOMFALKE_CLI) to its end on a live event loop, so that the test's own servers answer meanwhile.
-// input is its standard input, which then ends.
-CliResult runCli(const QStringList &args, const QProcessEnvironment &env, const QByteArray &input = {});
+// input is its standard input, which then ends; gives up after timeoutMs.
+CliResult runCli(const QStringList &args, const QProcessEnvironment &env, const QByteArray &input = {},
+                 int timeoutMs = 30000);

@@ -15,6 +15,7 @@ inline const QString kNoClass =
 inline const QString kRedirectionWarning =
     QStringLiteral("Ihr DNS-Server beantwortet auch Namen, die es nicht gibt (DNS-Umleitung). Namen, die dorthin "
                    "zeigen, werden nicht als belegt gewertet.");
+inline const QString kServerNotAnswering = QStringLiteral("Der DNS-Server antwortet nicht. Die Suche wurde beendet.");
 
 inline const QString kServerSilent = QStringLiteral("Der DNS-Server antwortet nicht. Die Suche wurde beendet.");
 
