@@ -259,7 +259,8 @@ void Main::createControls()
         label->setBuddy(view);
         connect(view, &ResultListView::entryActivated, this, &Main::openResultMenu);
         // An entry the registry moved to the other list leaves this one.
-        connect(m_models.at(index), &ResultListModel::rowHidden, view, [view](int row) { view->setRowHidden(row, true); });
+        connect(m_models.at(index), &ResultListModel::rowHidden, view,
+                [view](int row) { view->setRowHidden(row, true); });
         m_lists.at(index) = view;
     }
     // The notices of a search take the labels' line; labels and lists move down by a line while it shows.

@@ -7,9 +7,6 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include <algorithm>
-#include <array>
-
 namespace {
 
 // A reference, from the lowest bit up: the entry's length, its offset in the block, the verdict kind, the registry's
@@ -36,12 +33,6 @@ static_assert(int(Confirmation::NotConfirmable) <= int(mask(kConfirmationBits)))
 // A block holds entries up to this many bytes.
 constexpr qsizetype kBlockBytes = qsizetype(1) << kOffsetBits;
 
-constexpr std::array<VerdictKind, 9> kKinds{
-    VerdictKind::Free,           VerdictKind::TakenAddress, VerdictKind::TakenNoAddress,
-    VerdictKind::Unanswered,     VerdictKind::Invalid,      VerdictKind::Registered,
-    VerdictKind::WildcardDomain, VerdictKind::Redirected,   VerdictKind::RegisteredNotInDns,
-};
-
 // The mark of a free name its registry confirmed: a green tick, drawn once.
 QPixmap confirmedMark()
 {
@@ -61,20 +52,7 @@ QPixmap confirmedMark()
 
 VerdictKind entryKind(const QString &entry)
 {
-    const qsizetype open = entry.indexOf(QLatin1String(" ["));
-    if (open < 0)
-        return VerdictKind::Free;
-    const QString note = entry.mid(open + 2).chopped(entry.endsWith(QLatin1Char(']')) ? 1 : 0);
-    for (const VerdictKind kind : kKinds) {
-        if (!verdictNote(kind).isEmpty() && verdictNote(kind) == note)
-            return kind;
-    }
-    // An address has no note: digits and dots (IPv4) or hexadecimal digits and colons (IPv6).
-    const bool address = !note.isEmpty() && std::all_of(note.cbegin(), note.cend(), [](QChar c) {
-        return c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(':') ||
-               (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
-    });
-    return address ? VerdictKind::TakenAddress : VerdictKind::Unanswered;
+    return verdictFromEntry(entry.contains(QLatin1String(" [")) ? TakenList : FreeList, entry).kind;
 }
 
 ResultListModel::ResultListModel(QObject *parent) : QAbstractListModel(parent) {}

@@ -83,6 +83,6 @@ private:
     std::deque<quint64> m_refs;
 };
 
-// The verdict kind an entry text shows: TakenAddress for an address in brackets, the kind whose note stands in the
-// brackets, Free for a bare host name. Unanswered for a note no kind has.
+// The verdict kind an entry text shows: the kind whose note stands in the brackets, TakenAddress for anything else in
+// brackets (an address), Free for a bare host name.
 VerdictKind entryKind(const QString &entry);

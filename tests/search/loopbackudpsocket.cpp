@@ -106,3 +106,15 @@ void LoopbackUdpSocket::onReadable()
         from = UdpPeer{};
     }
 }
+
+std::size_t dnsQuestionEnd(const unsigned char *packet, std::size_t size)
+{
+    std::size_t at = kDnsHeaderSize;
+    while (at < size && packet[at] != 0) {
+        if (packet[at] >= 64)
+            return 0; // no compression in a question
+        at += std::size_t(packet[at]) + 1;
+    }
+    at += 1 + 4; // the root label, type and class
+    return at <= size ? at : 0;
+}

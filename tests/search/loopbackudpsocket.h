@@ -20,6 +20,11 @@ QString serverText(const QString &address, quint16 port);
 // other socket on address takes the port.
 QString closedServer(const QString &address);
 
+// The size of a DNS message's header.
+inline constexpr int kDnsHeaderSize = 12;
+// The end of a DNS message's question section (one question, no compression), or 0 when the packet is malformed.
+std::size_t dnsQuestionEnd(const unsigned char *packet, std::size_t size);
+
 // Who sent a datagram, and where an answer to it goes.
 struct UdpPeer
 {

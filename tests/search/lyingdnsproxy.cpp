@@ -6,22 +6,8 @@
 
 namespace {
 
-constexpr int kHeaderSize = 12;
 constexpr unsigned char kNoSuchName = 3;
 constexpr quint16 kTypeA = 1;
-
-// The end of the question section (one question), or 0 when the packet is malformed.
-std::size_t questionEnd(const unsigned char *packet, std::size_t size)
-{
-    std::size_t at = kHeaderSize;
-    while (at < size && packet[at] != 0) {
-        if (packet[at] >= 64)
-            return 0; // no compression in a question
-        at += std::size_t(packet[at]) + 1;
-    }
-    at += 1 + 4; // the root label, type and class
-    return at <= size ? at : 0;
-}
 
 } // namespace
 
@@ -36,7 +22,7 @@ LyingDnsProxy::LyingDnsProxy(const QString &address, quint16 upstreamPort, const
 
 void LyingDnsProxy::onQuery(const unsigned char *packet, std::size_t size, const UdpPeer &from)
 {
-    if (size < kHeaderSize)
+    if (size < kDnsHeaderSize)
         return;
     m_askedBy.insert(quint16(packet[0] << 8 | packet[1]), from);
     m_upstream.sendTo(packet, size, m_server);
@@ -44,7 +30,7 @@ void LyingDnsProxy::onQuery(const unsigned char *packet, std::size_t size, const
 
 void LyingDnsProxy::onAnswer(unsigned char *packet, std::size_t size)
 {
-    if (size < kHeaderSize)
+    if (size < kDnsHeaderSize)
         return;
     const auto client = m_askedBy.find(quint16(packet[0] << 8 | packet[1]));
     if (client == m_askedBy.end())
@@ -53,7 +39,7 @@ void LyingDnsProxy::onAnswer(unsigned char *packet, std::size_t size)
     m_askedBy.erase(client);
 
     std::size_t length = size;
-    const std::size_t end = questionEnd(packet, length);
+    const std::size_t end = dnsQuestionEnd(packet, length);
     if ((packet[3] & 0x0f) == kNoSuchName && end > 0 && packet[5] == 1 && packet[4] == 0) {
         ++m_invented;
         const quint16 type = quint16(packet[end - 4] << 8 | packet[end - 3]);

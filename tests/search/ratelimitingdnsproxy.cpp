@@ -4,21 +4,7 @@
 
 namespace {
 
-constexpr int kHeaderSize = 12;
 constexpr unsigned char kServerFailure = 2;
-
-// The end of the question section (one question), or 0 when the packet is malformed.
-std::size_t questionEnd(const unsigned char *packet, std::size_t size)
-{
-    std::size_t at = kHeaderSize;
-    while (at < size && packet[at] != 0) {
-        if (packet[at] >= 64)
-            return 0; // no compression in a question
-        at += std::size_t(packet[at]) + 1;
-    }
-    at += 1 + 4; // the root label, type and class
-    return at <= size ? at : 0;
-}
 
 } // namespace
 
@@ -46,7 +32,7 @@ bool RateLimitingDnsProxy::takeToken()
 
 void RateLimitingDnsProxy::onQuery(unsigned char *packet, std::size_t size, const UdpPeer &from)
 {
-    if (size < kHeaderSize)
+    if (size < kDnsHeaderSize)
         return;
     if (takeToken()) {
         ++m_forwarded;
@@ -55,19 +41,19 @@ void RateLimitingDnsProxy::onQuery(unsigned char *packet, std::size_t size, cons
         return;
     }
     ++m_limited;
-    const std::size_t end = questionEnd(packet, size);
+    const std::size_t end = dnsQuestionEnd(packet, size);
     if (m_overLimit == OverLimit::Drop || end == 0 || packet[4] != 0 || packet[5] != 1)
         return;
     // The query turned into its answer: QR and RA set, SERVFAIL, the question kept, nothing after it.
     packet[2] = static_cast<unsigned char>(0x80 | (packet[2] & 0x01));
     packet[3] = static_cast<unsigned char>(0x80 | kServerFailure);
-    std::fill(packet + 6, packet + kHeaderSize, 0);
+    std::fill(packet + 6, packet + kDnsHeaderSize, 0);
     m_clients.sendTo(packet, end, from);
 }
 
 void RateLimitingDnsProxy::onAnswer(const unsigned char *packet, std::size_t size)
 {
-    if (size < kHeaderSize)
+    if (size < kDnsHeaderSize)
         return;
     const auto client = m_askedBy.find(quint16(packet[0] << 8 | packet[1]));
     if (client == m_askedBy.end())
