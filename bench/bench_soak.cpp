@@ -213,6 +213,8 @@ Figures throughWindow(qint64 target, StallMeter &stalls)
     SaveUserSetting(kFirstRunNoticeKey, VersionText(1));
 
     Main window([&f](QString *) -> std::unique_ptr<Resolver> { return makeResolver(&f.lookups); });
+    // Nothing leaves the machine: no registry is asked after the search.
+    window.setAutomaticRegistryCheck(false, false);
     window.load();
     const SearchRequest request = makeRequest();
     window.findChild<QLineEdit *>(QStringLiteral("TBFixText"))->setText(request.pattern);
