@@ -3,6 +3,7 @@
 #include "candidategenerator.h"
 #include "fuzzinput.h"
 #include "hostname.h"
+#include "idnrepertoire.h"
 #include "searchrequest.h"
 #include "wording.h"
 
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     request.useLetters = flags & 1;
     request.useDigits = flags & 2;
     request.useHyphen = flags & 4;
+    request.useUmlauts = flags & 64;
     if (flags & 8)
         request.tlds << QStringLiteral(".de");
     if (flags & 16)
@@ -32,9 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (code != Valid)
         return 0;
 
-    // Every accepted pattern holds only what a host name may hold.
-    for (const QChar ch : request.pattern)
-        FUZZ_CHECK((ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9') || ch == u'-' || ch == u'?');
+    // Every accepted pattern holds only what a host name may hold: a-z, 0-9, "-", "?", and letters beyond a-z that
+    // some built-in registry accepts; and it is folded already (folding it again changes nothing).
+    for (const char32_t ch : request.pattern.toUcs4()) {
+        FUZZ_CHECK((ch >= U'a' && ch <= U'z') || (ch >= U'0' && ch <= U'9') || ch == U'-' || ch == U'?' ||
+                   (ch >= 0x80 && anyRegistryAcceptsCharacter(ch)));
+    }
+    FUZZ_CHECK(normalizePattern(request.pattern) == request.pattern);
 
     const QList<int> positions = questionPositions(request.pattern);
     FUZZ_CHECK(positions.size() == questionCount(request.pattern));
@@ -42,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
 
     CandidateGenerator generator;
-    generator.initCounter(int(positions.size()), request.useLetters, request.useDigits, request.useHyphen);
+    generator.initCounter(int(positions.size()), request.useLetters, request.useDigits, request.useHyphen,
+                          request.useUmlauts);
     const QString charSet = generator.charSet();
     const double expected = std::pow(double(generator.charSetSize()), double(positions.size()));
     if (expected > 2000)
