@@ -1,6 +1,9 @@
-// The host-name check against a second, independent reading of the rules: both must agree on every input.
+// The host-name check against a second, independent reading of the rules: both must agree on every input. And the
+// conversion of internationalised names: whatever it accepts has an ASCII form that passes the check, and converting
+// that again gives the same.
 #include "fuzzinput.h"
 #include "hostname.h"
+#include "idn.h"
 
 #include <QRegularExpression>
 
@@ -32,5 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     else
         host = FuzzInput(data, size).text();
     FUZZ_CHECK(isValidHostName(host) == referenceIsValid(host));
+    const IdnHost idn = toIdnHost(host);
+    if (!idn.ace.isEmpty()) {
+        FUZZ_CHECK(referenceIsValid(idn.ace));
+        FUZZ_CHECK(toIdnHost(idn.ace).ace == idn.ace);
+        FUZZ_CHECK(toIdnHost(idn.unicode).ace == idn.ace);
+    }
     return 0;
 }
