@@ -13,6 +13,8 @@ QString reasonText(RegistryAnswer::Reason reason)
         return QStringLiteral("Registry ausgelastet");
     case RegistryAnswer::Unexpected:
         return QStringLiteral("unerwartete Antwort der Registry");
+    case RegistryAnswer::Contradictory:
+        return QStringLiteral("Registry antwortet widersprüchlich");
     }
     return {};
 }

@@ -26,13 +26,23 @@ struct RegistryAnswer
         Busy,        // "429 Too Many Requests" until the name's attempts were used up
         Unexpected,  // 5xx after the retry, any other status, a malformed, oversized or non-domain body, a refused
                      // redirect
+        Contradictory, // the service denied knowing a name it must know (its canary): none of its "not registered"
+                       // answers counts in this run
     };
 
     Kind kind = NotConfirmable;
     Reason reason = Unexpected;
     // The RDAP status values of a registered name ("active", "client hold", "pending delete", ...), as the registry
-    // wrote them. Nothing else of the answer is kept: no registrant, no contact, no event.
+    // wrote them.
     QStringList statuses;
+    // Further facts of a registered name where the registry shows them (invalid or empty where it does not): its
+    // events, the sponsoring registrar's name and the name servers. Nothing about the registrant or any contact is
+    // ever kept.
+    QDateTime registeredAt;
+    QDateTime expiresAt;
+    QDateTime lastChangedAt;
+    QString registrar;
+    QStringList nameServers;
     // When the answer was settled (UTC).
     QDateTime checkedAt;
     // For logs and tests, never shown as the verdict: what made a name not confirmable ("HTTP 503", "redirect to
