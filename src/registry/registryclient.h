@@ -2,6 +2,7 @@
 
 #include "rdapbootstrap.h"
 #include "registryanswer.h"
+#include "whoistable.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 
 class QNetworkReply;
 class RdapNetworkManager;
+class WhoisClient;
 
 // Asks registries over RDAP whether registered-domain names are registered. check() queues a name and returns at
 // once; its answer arrives later through checked(), never from inside check(), exactly once unless cancelAll() came
@@ -71,6 +73,9 @@ public:
     // the checks that start after it. Connect BootstrapLoader::ready here.
     void setBootstrap(const RdapBootstrap &bootstrap);
     bool hasBootstrap() const { return m_bootstrap.has_value(); }
+    // The WHOIS and DAS services (WhoisClient) for the domains without an RDAP service in the bootstrap; none until
+    // set. Connect BootstrapLoader::whoisTableReady here.
+    void setWhoisTable(const WhoisTable &table);
 
     // Queues a check of a registered-domain name in ACE form, lower case, without "www." ("kqab.de",
     // "xn--mller-kva.de"). A name that is not such a text is answered Unexpected without a request.
@@ -116,6 +121,7 @@ private:
 
     Options m_options;
     std::unique_ptr<RdapNetworkManager> m_network;
+    std::unique_ptr<WhoisClient> m_whois; // asked for names of domains that RDAP does not serve; answers relayed
     std::optional<RdapBootstrap> m_bootstrap;
     QList<std::pair<CheckId, QString>> m_held; // checks made before the first bootstrap
     std::unordered_map<QString, std::unique_ptr<Host>> m_hosts;
