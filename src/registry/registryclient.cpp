@@ -70,17 +70,6 @@ std::optional<QStringList> domainStatuses(const QByteArray &body)
     return statuses;
 }
 
-RegistryAnswer makeAnswer(RegistryAnswer::Kind kind, RegistryAnswer::Reason reason, const QString &detail = {},
-                          const QStringList &statuses = {})
-{
-    RegistryAnswer answer;
-    answer.kind = kind;
-    answer.reason = reason;
-    answer.statuses = statuses;
-    answer.detail = detail;
-    return answer;
-}
-
 } // namespace
 
 struct RegistryClient::Host
@@ -306,7 +295,7 @@ void RegistryClient::onFinished(Flight &flight)
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (owned->failure) {
-        settle(job, makeAnswer(RegistryAnswer::NotConfirmable, owned->failure->first, owned->failure->second));
+        settle(job, {RegistryAnswer::NotConfirmable, owned->failure->first, {}, {}, owned->failure->second});
     } else if (owned->timedOut) {
         retryOrAnswer(host, std::move(job), RegistryAnswer::Unreachable, QStringLiteral("time-out"));
     } else if (status == 429) {
@@ -322,12 +311,15 @@ void RegistryClient::onFinished(Flight &flight)
             const std::optional<QStringList> statuses =
                 owned->body.size() > m_options.maxBodyBytes ? std::nullopt : domainStatuses(owned->body);
             if (statuses)
-                settle(job, makeAnswer(RegistryAnswer::Registered, RegistryAnswer::NoReason, {}, *statuses));
+                settle(job, {RegistryAnswer::Registered, RegistryAnswer::NoReason, *statuses, {}, {}});
             else
-                settle(job, makeAnswer(RegistryAnswer::NotConfirmable, RegistryAnswer::Unexpected,
-                                       QStringLiteral("HTTP 200 without a domain object")));
+                settle(job, {RegistryAnswer::NotConfirmable,
+                             RegistryAnswer::Unexpected,
+                             {},
+                             {},
+                             QStringLiteral("HTTP 200 without a domain object")});
         } else if (status == 404) {
-            settle(job, makeAnswer(RegistryAnswer::NotRegistered, RegistryAnswer::NoReason));
+            settle(job, {RegistryAnswer::NotRegistered, RegistryAnswer::NoReason, {}, {}, {}});
         } else if (isRedirect(status)) {
             const QByteArray location = reply->rawHeader("Location");
             redirect(host, std::move(job),
@@ -335,8 +327,11 @@ void RegistryClient::onFinished(Flight &flight)
         } else if (status >= 500 && status <= 599) {
             retryOrAnswer(host, std::move(job), RegistryAnswer::Unexpected, QStringLiteral("HTTP %1").arg(status));
         } else {
-            settle(job, makeAnswer(RegistryAnswer::NotConfirmable, RegistryAnswer::Unexpected,
-                                   QStringLiteral("HTTP %1").arg(status)));
+            settle(job, {RegistryAnswer::NotConfirmable,
+                         RegistryAnswer::Unexpected,
+                         {},
+                         {},
+                         QStringLiteral("HTTP %1").arg(status)});
         }
     } else {
         switch (reply->error()) {
@@ -346,18 +341,21 @@ void RegistryClient::onFinished(Flight &flight)
             retryOrAnswer(host, std::move(job), RegistryAnswer::Unreachable, reply->errorString());
             break;
         case QNetworkReply::SslHandshakeFailedError:
-            settle(job, makeAnswer(RegistryAnswer::NotConfirmable, RegistryAnswer::Unreachable,
-                                   QStringLiteral("TLS: ") +
-                                       (owned->tlsProblem.isEmpty() ? reply->errorString() : owned->tlsProblem)));
+            settle(job, {RegistryAnswer::NotConfirmable,
+                         RegistryAnswer::Unreachable,
+                         {},
+                         {},
+                         QStringLiteral("TLS: ") +
+                             (owned->tlsProblem.isEmpty() ? reply->errorString() : owned->tlsProblem)});
             break;
         case QNetworkReply::ProtocolFailure:
         case QNetworkReply::ProtocolInvalidOperationError:
         case QNetworkReply::ProtocolUnknownError:
         case QNetworkReply::UnknownContentError:
-            settle(job, makeAnswer(RegistryAnswer::NotConfirmable, RegistryAnswer::Unexpected, reply->errorString()));
+            settle(job, {RegistryAnswer::NotConfirmable, RegistryAnswer::Unexpected, {}, {}, reply->errorString()});
             break;
         default:
-            settle(job, makeAnswer(RegistryAnswer::NotConfirmable, RegistryAnswer::Unreachable, reply->errorString()));
+            settle(job, {RegistryAnswer::NotConfirmable, RegistryAnswer::Unreachable, {}, {}, reply->errorString()});
             break;
         }
     }
@@ -376,7 +374,7 @@ void RegistryClient::redirect(Host &host, Job job, const QUrl &target)
     else if (++job.redirects > kMaxRedirects || job.attempts >= m_options.maxAttempts)
         refused = QStringLiteral("too many redirects");
     if (!refused.isEmpty())
-        return settle(job, makeAnswer(RegistryAnswer::NotConfirmable, RegistryAnswer::Unexpected, refused));
+        return settle(job, {RegistryAnswer::NotConfirmable, RegistryAnswer::Unexpected, {}, {}, refused});
     job.url = target;
     host.waiting.push_front(std::move(job));
 }
@@ -384,7 +382,7 @@ void RegistryClient::redirect(Host &host, Job job, const QUrl &target)
 void RegistryClient::retryOrAnswer(Host &host, Job job, RegistryAnswer::Reason reason, const QString &detail)
 {
     if (job.retried || job.attempts >= m_options.maxAttempts)
-        return settle(job, makeAnswer(RegistryAnswer::NotConfirmable, reason, detail));
+        return settle(job, {RegistryAnswer::NotConfirmable, reason, {}, {}, detail});
     job.retried = true;
     host.waiting.push_front(std::move(job));
 }
@@ -402,8 +400,7 @@ void RegistryClient::onTooManyRequests(Host &host, Job job, const QByteArray &re
     pauseMs = std::min<qint64>(pauseMs, m_options.maxRetryAfterMs);
     host.pausedUntilMs = std::max(host.pausedUntilMs, now() + pauseMs);
     if (job.attempts >= m_options.maxAttempts)
-        return settle(job,
-                      makeAnswer(RegistryAnswer::NotConfirmable, RegistryAnswer::Busy, QStringLiteral("HTTP 429")));
+        return settle(job, {RegistryAnswer::NotConfirmable, RegistryAnswer::Busy, {}, {}, QStringLiteral("HTTP 429")});
     host.waiting.push_front(std::move(job));
 }
 
@@ -416,7 +413,7 @@ void RegistryClient::settle(const Job &job, RegistryAnswer answer)
 
 void RegistryClient::answerLater(CheckId id, RegistryAnswer::Reason reason, const QString &detail)
 {
-    RegistryAnswer answer = makeAnswer(RegistryAnswer::NotConfirmable, reason, detail);
+    RegistryAnswer answer{RegistryAnswer::NotConfirmable, reason, {}, {}, detail};
     QMetaObject::invokeMethod(
         this,
         [this, generation = m_generation, id, answer]() mutable {
