@@ -37,6 +37,9 @@ class WhoisClient;
 // - one retry for a 5xx answer, a time-out or a connection the server dropped; at most maxAttempts requests per name
 //   (429s and redirects included): a name that is still refused with 429 after that is Busy.
 //
+// Names of a domain without an RDAP service in the bootstrap but with a row in the WHOIS table (setWhoisTable) go to
+// a WhoisClient of the client's own; its answers come through checked() like any other, cancelAll() ends them too.
+//
 // Security: https only, plain http only to a loopback address (tests); certificates are always verified, trust
 // extended only through extraCaCertificates (for every request of the client alike); a redirect is followed only to
 // https on the same host and port, at most three in a row, each in its turn like any request to the host; a body larger

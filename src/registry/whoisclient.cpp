@@ -225,17 +225,22 @@ void WhoisClient::finish(Server &server, std::optional<RegistryAnswer> failure)
         answer = readAnswer(job.row, server.answer);
     server.answer.clear();
 
-    if (job.canary) {
-        onCanaryAnswer(server, answer);
-    } else if (answer.kind == RegistryAnswer::NotRegistered && server.canary != Server::Confirmed) {
-        settle(job.id, notConfirmable(RegistryAnswer::Contradictory, QStringLiteral("canary not confirmed")));
-    } else {
-        if (answer.kind != RegistryAnswer::NotConfirmable)
-            server.failuresInARow = 0;
-        settle(job.id, answer);
-        if (answer.reason == RegistryAnswer::Busy || answer.reason == RegistryAnswer::Unreachable)
-            onFailure(server, answer);
-    }
+    if (job.canary)
+        return onCanaryAnswer(server, answer);
+    if (answer.kind == RegistryAnswer::NotRegistered && server.canary != Server::Confirmed)
+        answer = notConfirmable(RegistryAnswer::Contradictory, QStringLiteral("canary not confirmed"));
+    const bool failed = answer.reason == RegistryAnswer::Busy || answer.reason == RegistryAnswer::Unreachable;
+    if (answer.kind != RegistryAnswer::NotConfirmable)
+        server.failuresInARow = 0;
+    else if (failed)
+        pause(server);
+    // The state is settled before the answer goes out: a receiver may check more names or stop everything.
+    const quint64 generation = m_generation;
+    settle(job.id, answer);
+    if (generation != m_generation)
+        return;
+    if (failed)
+        giveUpIfDue(server, answer);
     schedule(server);
 }
 
@@ -251,33 +256,48 @@ void WhoisClient::onCanaryAnswer(Server &server, const RegistryAnswer &answer)
         answerWaiting(server, notConfirmable(RegistryAnswer::Contradictory, QStringLiteral("canary not registered")));
         break;
     case RegistryAnswer::NotConfirmable:
-        // Asked again before the next name, unless the server has failed too often by now.
+        // Asked again before the next name, unless the server has failed too often by now; only a refusal, a limit or
+        // silence calls for a pause, but every unusable answer of the canary counts as a failure.
         server.canary = Server::NotAsked;
-        onFailure(server, answer);
-        break;
+        if (answer.reason == RegistryAnswer::Busy || answer.reason == RegistryAnswer::Unreachable)
+            pause(server);
+        else
+            ++server.failuresInARow;
+        if (!giveUpIfDue(server, answer))
+            schedule(server);
+        return;
     }
+    if (server.canary == Server::Confirmed)
+        schedule(server);
 }
 
-void WhoisClient::onFailure(Server &server, const RegistryAnswer &answer)
+void WhoisClient::pause(Server &server)
 {
     ++server.failuresInARow;
-    if (answer.reason == RegistryAnswer::Busy || answer.reason == RegistryAnswer::Unreachable) {
-        const qint64 pause = std::min<qint64>(qint64(m_options.backoffMs) << std::min(server.failuresInARow - 1, 16),
-                                              m_options.maxBackoffMs);
-        server.pausedUntilMs = std::max(server.pausedUntilMs, now() + pause);
-    }
-    if (server.failuresInARow >= m_options.maxFailuresInARow) {
-        server.givenUp = notConfirmable(answer.reason, answer.detail);
-        answerWaiting(server, *server.givenUp);
-    }
+    const qint64 pause = std::min<qint64>(qint64(m_options.backoffMs) << std::min(server.failuresInARow - 1, 16),
+                                          m_options.maxBackoffMs);
+    server.pausedUntilMs = std::max(server.pausedUntilMs, now() + pause);
+}
+
+bool WhoisClient::giveUpIfDue(Server &server, const RegistryAnswer &answer)
+{
+    if (server.failuresInARow < m_options.maxFailuresInARow)
+        return false;
+    server.givenUp = notConfirmable(answer.reason, answer.detail);
+    answerWaiting(server, *server.givenUp);
+    return true;
 }
 
 void WhoisClient::answerWaiting(Server &server, const RegistryAnswer &answer)
 {
     server.timer.stop();
     const std::deque<Job> waiting = std::exchange(server.waiting, {});
-    for (const Job &job : waiting)
+    const quint64 generation = m_generation;
+    for (const Job &job : waiting) {
+        if (generation != m_generation)
+            return; // stopped by a receiver meanwhile
         settle(job.id, answer);
+    }
 }
 
 RegistryAnswer WhoisClient::readAnswer(const WhoisRow &row, const QByteArray &answer)

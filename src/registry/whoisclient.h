@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 // Asks registries over WHOIS (RFC 3912) or a Domain Availability Service whether names are registered, for the
@@ -90,7 +91,10 @@ private:
     void onData(Server &server);
     void finish(Server &server, std::optional<RegistryAnswer> failure);
     void onCanaryAnswer(Server &server, const RegistryAnswer &answer);
-    void onFailure(Server &server, const RegistryAnswer &answer);
+    // One more failure in a row, and the server's pause for it.
+    void pause(Server &server);
+    // Answers the waiting names with the last failure once the server has failed too often; true when it has.
+    bool giveUpIfDue(Server &server, const RegistryAnswer &answer);
     void answerWaiting(Server &server, const RegistryAnswer &answer);
     void settle(CheckId id, RegistryAnswer answer);
     void answerLater(CheckId id, RegistryAnswer::Reason reason, const QString &detail);
