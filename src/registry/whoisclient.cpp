@@ -1,5 +1,7 @@
 #include "whoisclient.h"
 
+#include "hostname.h"
+
 #include <QStringList>
 #include <QTcpSocket>
 #include <QTimer>
@@ -8,16 +10,6 @@
 #include <deque>
 
 namespace {
-
-bool isQueryableName(const QString &name)
-{
-    if (name.isEmpty() || name.size() > 253 || name.startsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char('.')))
-        return false;
-    return std::all_of(name.begin(), name.end(), [](QChar ch) {
-        return (ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) ||
-               (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || ch == QLatin1Char('-') || ch == QLatin1Char('.');
-    });
-}
 
 RegistryAnswer notConfirmable(RegistryAnswer::Reason reason, const QString &detail)
 {
@@ -93,7 +85,7 @@ int WhoisClient::inFlight() const
 void WhoisClient::check(CheckId id, const QString &aceDomain)
 {
     ++m_pending;
-    if (!isQueryableName(aceDomain))
+    if (!isValidHostName(aceDomain))
         return answerLater(id, RegistryAnswer::Unexpected, QStringLiteral("not a domain name in ACE form"));
     const WhoisRow *row = m_table.rowFor(aceDomain);
     if (!row)

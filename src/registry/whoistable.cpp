@@ -1,5 +1,7 @@
 #include "whoistable.h"
 
+#include "hostname.h"
+
 #include <QFile>
 #include <QHostAddress>
 #include <QStringList>
@@ -15,19 +17,6 @@ constexpr int kColumns = 7;
 // A pace above this is no WHOIS budget: nobody may hammer a registry through a table.
 constexpr double kMaxPace = 10.0;
 
-bool isDomainSuffix(const QString &text)
-{
-    if (text.isEmpty() || text.size() > 253 || text.startsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('.')) ||
-        text.contains(QLatin1String("..")))
-        return false;
-    for (const QChar ch : text) {
-        if (!((ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) ||
-              (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || ch == QLatin1Char('-') || ch == QLatin1Char('.')))
-            return false;
-    }
-    return true;
-}
-
 std::optional<WhoisRow> readRow(const QList<QByteArray> &fields, QString *fault)
 {
     if (fields.size() != kColumns) {
@@ -36,7 +25,7 @@ std::optional<WhoisRow> readRow(const QList<QByteArray> &fields, QString *fault)
     }
     WhoisRow row;
     row.domain = QString::fromUtf8(fields[0]).trimmed().toLower();
-    if (!isDomainSuffix(row.domain)) {
+    if (!isValidHostName(row.domain)) {
         *fault = QStringLiteral("keine Endung: „%1“").arg(row.domain);
         return std::nullopt;
     }
@@ -56,7 +45,7 @@ std::optional<WhoisRow> readRow(const QList<QByteArray> &fields, QString *fault)
     row.host = colon > 0 ? server.left(colon).toLower() : QString();
     if (row.host.startsWith(QLatin1Char('[')) && row.host.endsWith(QLatin1Char(']')))
         row.host = row.host.mid(1, row.host.size() - 2);
-    const bool hostOk = !row.host.isEmpty() && (!QHostAddress(row.host).isNull() || isDomainSuffix(row.host));
+    const bool hostOk = !row.host.isEmpty() && (!QHostAddress(row.host).isNull() || isValidHostName(row.host));
     if (!hostOk || !portOk || port == 0 || port > 65535) {
         *fault = QStringLiteral("Server nicht in der Form host:port");
         return std::nullopt;
@@ -70,7 +59,7 @@ std::optional<WhoisRow> readRow(const QList<QByteArray> &fields, QString *fault)
         return std::nullopt;
     }
     row.canary = QString::fromUtf8(fields[5]).trimmed().toLower();
-    if (!isDomainSuffix(row.canary) ||
+    if (!isValidHostName(row.canary) ||
         !(row.canary == row.domain || row.canary.endsWith(QLatin1Char('.') + row.domain))) {
         *fault = QStringLiteral("Kontrollname nicht unter der Endung");
         return std::nullopt;
