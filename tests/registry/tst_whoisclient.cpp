@@ -75,6 +75,7 @@ private slots:
     void budget();
     void limitNoticePausesTheServer();
     void cancelAll();
+    void stopFromAnAnswer();
     void throughRegistryClient();
     void loaderTable_data();
     void loaderTable();
@@ -367,6 +368,29 @@ void TestWhoisClient::cancelAll()
     QTest::qWait(400);
     QCOMPARE(checked.count(), 0);
     QCOMPARE(server.queries(), 2);
+}
+
+void TestWhoisClient::stopFromAnAnswer()
+{
+    // A receiver that stops everything on the first answer hears no other, also when the server's names are answered
+    // all at once (its canary denied); the next run starts afresh.
+    WhoisTestServer server(kLoopback);
+    QVERIFY(server.isListening());
+    server.script("nic.at", Answer::withText(kNothingFound));
+    WhoisClient client(fastOptions());
+    client.setTable(tableFor(server));
+    int answers = 0;
+    connect(&client, &WhoisClient::checked, this, [&] {
+        ++answers;
+        client.cancelAll();
+    });
+    for (int i = 0; i < 4; ++i)
+        client.check(i, QStringLiteral("kq%1.at").arg(i));
+    QTRY_COMPARE(answers, 1);
+    QTest::qWait(300);
+    QCOMPARE(answers, 1);
+    QCOMPARE(client.pending(), 0);
+    QCOMPARE(server.queries(), 1);
 }
 
 void TestWhoisClient::throughRegistryClient()
