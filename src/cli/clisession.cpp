@@ -61,6 +61,7 @@ bool CliSession::prepare(QString *error)
         m_confirmer = std::make_unique<RegistryConfirmer>(m_registry.get());
         connect(m_confirmer.get(), &RegistryConfirmer::verdictReady, this, &CliSession::onConfirmed);
         m_bootstrap = std::make_unique<BootstrapLoader>(BootstrapLoader::programOptions());
+        connect(m_bootstrap.get(), &BootstrapLoader::whoisTableReady, m_registry.get(), &RegistryClient::setWhoisTable);
         connect(m_bootstrap.get(), &BootstrapLoader::ready, m_registry.get(), &RegistryClient::setBootstrap);
         connect(m_bootstrap.get(), &BootstrapLoader::warning, this, &CliSession::printMessage);
     }

@@ -18,6 +18,7 @@ void RegistryCheck::ensureClient()
         return;
     m_client = std::make_unique<RegistryClient>();
     m_loader = std::make_unique<BootstrapLoader>(BootstrapLoader::programOptions());
+    connect(m_loader.get(), &BootstrapLoader::whoisTableReady, m_client.get(), &RegistryClient::setWhoisTable);
     connect(m_loader.get(), &BootstrapLoader::ready, m_client.get(), &RegistryClient::setBootstrap);
     connect(m_client.get(), &RegistryClient::checked, this,
             [this](RegistryClient::CheckId id, const RegistryAnswer &answer) {

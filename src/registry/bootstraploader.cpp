@@ -61,6 +61,7 @@ BootstrapLoader::Options BootstrapLoader::programOptions()
     options.cacheFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
                               .filePath(kOrganizationName + QLatin1Char('/') + kProductName);
     options.refresh = options.replacement.isEmpty();
+    options.whoisTableFile = qEnvironmentVariable("DOMFALKE_WHOIS_TABLE");
     return options;
 }
 
@@ -77,11 +78,26 @@ std::unique_ptr<RdapNetworkManager> &BootstrapLoader::network()
 
 void BootstrapLoader::start()
 {
+    // Queued first, so that the table is in place before the first bootstrap lets waiting checks go.
+    QMetaObject::invokeMethod(this, &BootstrapLoader::loadWhoisTable, Qt::QueuedConnection);
     if (!m_options.replacement.isEmpty()) {
         loadReplacement();
         return;
     }
     QMetaObject::invokeMethod(this, &BootstrapLoader::loadLocal, Qt::QueuedConnection);
+}
+
+void BootstrapLoader::loadWhoisTable()
+{
+    if (m_options.whoisTableFile.isEmpty()) {
+        emit whoisTableReady(WhoisTable::builtIn());
+        return;
+    }
+    QString problem;
+    const std::optional<WhoisTable> table = WhoisTable::fromFile(m_options.whoisTableFile, &problem);
+    if (!table)
+        emit warning(QStringLiteral("WHOIS-Tabelle %1 nicht verwendbar: %2").arg(m_options.whoisTableFile, problem));
+    emit whoisTableReady(table.value_or(WhoisTable()));
 }
 
 void BootstrapLoader::loadReplacement()

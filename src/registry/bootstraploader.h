@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rdapbootstrap.h"
+#include "whoistable.h"
 
 #include <QDateTime>
 #include <QList>
@@ -20,6 +21,7 @@ class RdapNetworkManager;
 //    cache and our own table of registries alike, and turns the refresh off (tests, benchmarks);
 // 2. else the newer, by "publication", of the shipped copy (compiled in) and the cached copy in the user's cache
 //    folder, plus our own table for the domains that file lacks.
+// Beside it the table of WHOIS and DAS services: a replacement (DOMFALKE_WHOIS_TABLE: a file) or the built-in one.
 // Then, when refresh is on and the cached copy is older than a week (or missing), one download from IANA; a usable
 // file is written to the cache (and serves at once when it is newer), a failed one changes nothing.
 class BootstrapLoader final : public QObject
@@ -40,13 +42,15 @@ public:
         qint64 refreshIntervalSecs = 7 * 24 * 3600;
         int timeoutMs = 30000;
         QList<QSslCertificate> extraCaCertificates;
+        // A WHOIS table file in place of the built-in table; empty: the built-in table.
+        QString whoisTableFile;
     };
 
     // The file in cacheFolder that holds the cached copy.
     static QString cacheFileName(const QString &cacheFolder);
     // The programs' options: replacement from DOMFALKE_RDAP_BOOTSTRAP; the cache in the window's
     // QStandardPaths::CacheLocation (~/.cache/Quarkwerk Software/Domfalke), shared with domfalke-cli; refresh on unless
-    // the variable is set.
+    // the variable is set; the WHOIS table from DOMFALKE_WHOIS_TABLE.
     static Options programOptions();
 
     explicit BootstrapLoader(const Options &options, QObject *parent = nullptr);
@@ -56,6 +60,9 @@ public:
     void start();
 
 signals:
+    // The WHOIS table to use, once after start() and before the first ready(). A replacement file that cannot be read
+    // or holds a malformed row gives an empty table (nothing is asked over WHOIS) and a warning.
+    void whoisTableReady(const WhoisTable &table);
     // The bootstrap to use: once after start(), and again when a refresh brought a newer file. When no source could
     // be read the bootstrap is empty (every name "no service") and warning says why.
     void ready(const RdapBootstrap &bootstrap);
@@ -67,6 +74,7 @@ signals:
 private:
     std::unique_ptr<RdapNetworkManager> &network();
     void loadReplacement();
+    void loadWhoisTable();
     void loadLocal();
     void refreshIfDue();
     // GET url, at most kMaxFileBytes; done gets the body, or an empty array and the reason.

@@ -7,8 +7,9 @@
 
 // What a registry said about one registered-domain name, as plain data that travels through queued signals.
 //
-// NotRegistered comes from an HTTP 404 of the registry's RDAP service and from nothing else; every other outcome that
-// is not a domain object is NotConfirmable, with the reason why.
+// NotRegistered comes from an HTTP 404 of the registry's RDAP service, or from the exact not-registered text of its
+// WHOIS or DAS service once its canary was confirmed (whoisclient.h), and from nothing else; every other outcome that
+// is not a registered name is NotConfirmable, with the reason why.
 struct RegistryAnswer
 {
     enum Kind
@@ -20,12 +21,12 @@ struct RegistryAnswer
 
     enum Reason
     {
-        NoReason,    // Registered or NotRegistered
-        NoService,   // no RDAP service is known for the domain
-        Unreachable, // connection refused, no such host, TLS failure, time-out after the retry, offline
-        Busy,        // "429 Too Many Requests" until the name's attempts were used up
-        Unexpected,  // 5xx after the retry, any other status, a malformed, oversized or non-domain body, a refused
-                     // redirect
+        NoReason,      // Registered or NotRegistered
+        NoService,     // no RDAP service is known for the domain
+        Unreachable,   // connection refused, no such host, TLS failure, time-out after the retry, offline
+        Busy,          // "429 Too Many Requests" until the name's attempts were used up
+        Unexpected,    // 5xx after the retry, any other status, a malformed, oversized or non-domain body, a refused
+                       // redirect
         Contradictory, // the service denied knowing a name it must know (its canary): none of its "not registered"
                        // answers counts in this run
     };

@@ -3,6 +3,7 @@
 #include "product.h"
 #include "rdapnetworkmanager.h"
 #include "retryafter.h"
+#include "whoisclient.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -106,6 +107,11 @@ RegistryClient::RegistryClient(const Options &options, QObject *parent)
     qRegisterMetaType<RegistryAnswer>();
     qRegisterMetaType<RegistryClient::CheckId>("RegistryClient::CheckId");
     m_clock.start();
+    m_whois = std::make_unique<WhoisClient>();
+    connect(m_whois.get(), &WhoisClient::checked, this, [this](WhoisClient::CheckId id, const RegistryAnswer &answer) {
+        --m_pending;
+        emit checked(id, answer);
+    });
 }
 
 RegistryClient::~RegistryClient()
@@ -119,6 +125,11 @@ void RegistryClient::setBootstrap(const RdapBootstrap &bootstrap)
     const auto held = std::exchange(m_held, {});
     for (const auto &[id, domain] : held)
         dispatch(id, domain);
+}
+
+void RegistryClient::setWhoisTable(const WhoisTable &table)
+{
+    m_whois->setTable(table);
 }
 
 void RegistryClient::check(CheckId id, const QString &aceDomain)
@@ -135,6 +146,7 @@ void RegistryClient::cancelAll()
     ++m_generation;
     m_pending = 0;
     m_held.clear();
+    m_whois->cancelAll();
     auto flights = std::exchange(m_flights, {});
     for (auto &[reply, flight] : flights) {
         flight->timeout->stop();
@@ -165,6 +177,8 @@ void RegistryClient::dispatch(CheckId id, const QString &aceDomain)
     if (!isAceDomain(aceDomain))
         return answerLater(id, RegistryAnswer::Unexpected, QStringLiteral("not a domain name in ACE form"));
     const QUrl base = m_bootstrap->baseUrl(aceDomain);
+    if (base.isEmpty() && m_whois->serves(aceDomain))
+        return m_whois->check(id, aceDomain);
     if (base.isEmpty())
         return answerLater(id, RegistryAnswer::NoService, QStringLiteral("no RDAP service for the domain"));
     // RFC 9082: the name is a path segment; an ACE name needs no escaping, but nothing else could leave the segment.

@@ -2,6 +2,7 @@
 
 #include "rdapbootstrap.h"
 #include "registryanswer.h"
+#include "whoistable.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 
 class QNetworkReply;
 class RdapNetworkManager;
+class WhoisClient;
 
 // Asks registries over RDAP whether registered-domain names are registered. check() queues a name and returns at
 // once; its answer arrives later through checked(), never from inside check(), exactly once unless cancelAll() came
@@ -34,6 +36,9 @@ class RdapNetworkManager;
 //   after every ten answers without 429;
 // - one retry for a 5xx answer, a time-out or a connection the server dropped; at most maxAttempts requests per name
 //   (429s and redirects included): a name that is still refused with 429 after that is Busy.
+//
+// Names of a domain without an RDAP service in the bootstrap but with a row in the WHOIS table (setWhoisTable) go to
+// a WhoisClient of the client's own; its answers come through checked() like any other, cancelAll() ends them too.
 //
 // Security: https only, plain http only to a loopback address (tests); certificates are always verified, trust
 // extended only through extraCaCertificates (for every request of the client alike); a redirect is followed only to
@@ -71,6 +76,9 @@ public:
     // the checks that start after it. Connect BootstrapLoader::ready here.
     void setBootstrap(const RdapBootstrap &bootstrap);
     bool hasBootstrap() const { return m_bootstrap.has_value(); }
+    // The WHOIS and DAS services (WhoisClient) for the domains without an RDAP service in the bootstrap; none until
+    // set. Connect BootstrapLoader::whoisTableReady here.
+    void setWhoisTable(const WhoisTable &table);
 
     // Queues a check of a registered-domain name in ACE form, lower case, without "www." ("kqab.de",
     // "xn--mller-kva.de"). A name that is not such a text is answered Unexpected without a request.
@@ -116,6 +124,7 @@ private:
 
     Options m_options;
     std::unique_ptr<RdapNetworkManager> m_network;
+    std::unique_ptr<WhoisClient> m_whois; // asked for names of domains that RDAP does not serve; answers relayed
     std::optional<RdapBootstrap> m_bootstrap;
     QList<std::pair<CheckId, QString>> m_held; // checks made before the first bootstrap
     std::unordered_map<QString, std::unique_ptr<Host>> m_hosts;

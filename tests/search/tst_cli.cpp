@@ -4,6 +4,7 @@
 #include "lyingdnsproxy.h"
 #include "ownloopback.h"
 #include "rdaptestserver.h"
+#include "whoistestserver.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,11 +34,13 @@ const QStringList kRecords{
     "--host-record=www.kqcd.de,192.0.2.31",
     "--host-record=www.xn--mller-kva.de,203.0.113.40",
     "--host-record=www.xn--strae-oqa.de,203.0.113.41",
+    // .at, whose registry answers over WHOIS.
+    "--host-record=www.kq2.at,192.0.2.50",
 };
 // Unknown names under these are NXDOMAIN; ".example" stays refused (no upstream). ".com" and ".invalid" answer the
 // search's probes.
 const QStringList kLocalZones{"--local=/test/", "--local=/xy/", "--local=/com/", "--local=/invalid/",
-                              "--local=/net/",  "--local=/de/", "--local=/uk/"};
+                              "--local=/net/",  "--local=/de/", "--local=/uk/",  "--local=/at/"};
 const QString kRedirectionWarning = QStringLiteral("Ihr DNS-Server beantwortet auch Namen, die es nicht gibt "
                                                    "(DNS-Umleitung). Namen, die dorthin zeigen, werden nicht als "
                                                    "belegt gewertet.\n");
@@ -67,6 +70,8 @@ private slots:
     void umlautClass();
     void confirm();
     void confirmInterrupted();
+    void confirmOverWhois_data();
+    void confirmOverWhois();
     void interrupt_data();
     void interrupt();
 
@@ -419,6 +424,74 @@ void TestCli::confirmInterrupted()
     QCOMPARE(process.exitCode(), 130);
     QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
              "www.kqfree.test\tfree\t\nwww.kqslow.test\tunconfirmed\t\nwww.ab0.test\ttaken\t192.0.2.1\n");
+}
+
+void TestCli::confirmOverWhois_data()
+{
+    QTest::addColumn<QByteArray>("table"); // the row for .at, "%1" the server
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<int>("queries");
+
+    // Check order kq0 ... kq9: registered, not in DNS; an answer without either text; taken in DNS (never asked);
+    // every other name unknown to the registry.
+    const auto row = [](int digit, const QString &verdict) {
+        return QString(R"({"host":"www.kq%1.at","verdict":"%2","address":""})").arg(digit).arg(verdict);
+    };
+    const QString taken = R"({"host":"www.kq2.at","verdict":"taken","address":"192.0.2.50"})";
+    QStringList confirmed{R"({"host":"www.kq0.at","verdict":"taken","address":"","note":"registriert, nicht im DNS"})",
+                          row(1, "unconfirmed"), taken};
+    QStringList unconfirmed{row(0, "unconfirmed"), row(1, "unconfirmed"), taken};
+    for (int digit = 3; digit <= 9; ++digit) {
+        confirmed << row(digit, "free");
+        unconfirmed << row(digit, "unconfirmed");
+    }
+    QTest::newRow("table") << QByteArray("# the registry of .at\nat\twhois\t%1\t% nothing found\tdomain:\tnic.at\t10\n")
+                           << confirmed << QString() << 10;
+    // A malformed table is refused as a whole: nothing is asked, every name stays unconfirmed.
+    QTest::newRow("malformed table") << QByteArray("at\twhois\t%1\t% nothing found\tdomain:\tnic.at\n") << unconfirmed
+                                     << QString("WHOIS-Tabelle %1 nicht verwendbar: Zeile 1: 6 Spalten statt 7\n") << 0;
+}
+
+void TestCli::confirmOverWhois()
+{
+    // domfalke-cli --confirm asks the registry of .at over WHOIS, as DOMFALKE_WHOIS_TABLE names it: the registry's own
+    // domain first, then each name DNS could not see, as its ACE form and CRLF; the rows are those of an RDAP check.
+    QFETCH(QByteArray, table);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, err);
+    QFETCH(int, queries);
+    using Answer = WhoisTestServer::Answer;
+    WhoisTestServer whois{QHostAddress(QString(kOwnLoopback))};
+    QVERIFY(whois.isListening());
+    whois.setFallback(Answer::withText("%\r\n% nothing found\r\n"));
+    whois.script("nic.at", Answer::withText("domain:         nic.at\r\n"));
+    whois.script("kq0.at", Answer::withText("domain:         kq0.at\r\n"));
+    whois.script("kq1.at", Answer::withText("% something else\r\n"));
+    RdapTestServer registry{QHostAddress(QString(kOwnLoopback))};
+    QVERIFY(registry.isListening());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString tableFile = folder.filePath("whois.tsv");
+    QFile file(tableFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QString::fromUtf8(table).arg(whois.server()).toUtf8());
+    file.close();
+    QProcessEnvironment env = confirmEnvironment(folder, registry);
+    env.insert("DOMFALKE_WHOIS_TABLE", tableFile);
+
+    const CliResult result =
+        runCli({"--confirm", "--tld", "at", "--digits", "--format", "ndjson", "--server", m_dns.server(), "kq?"}, env);
+    QCOMPARE(result.err, err.isEmpty() ? err : err.arg(tableFile));
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out.split('\n'), rows + QStringList{""});
+    QCOMPARE(whois.queries(), queries);
+    if (queries > 0) {
+        QCOMPARE(whois.received().first(), QByteArray("nic.at\r\n"));
+        QCOMPARE(whois.queries("kq2.at"), 0);
+        QVERIFY(whois.received().contains("kq9.at\r\n"));
+    }
+    QCOMPARE(registry.requests(), 0);
 }
 
 void TestCli::interrupt_data()
