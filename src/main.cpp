@@ -82,8 +82,8 @@ bool displayNamed(int argc, char *argv[])
 
 // While the application object connects to the window system, Qt's messages wait here. When the platform plugin
 // cannot connect (a display named but not there), Qt ends the program with a fatal message that advises reinstalling
-// it; that message gives way to ours, followed by the warnings before it (which display failed). A plugin that is
-// missing altogether keeps Qt's own words: there, reinstalling is the cure.
+// it; that message gives way to ours, followed by the warnings before it (which display failed, which plugin is
+// missing). Where no display was refused (the plugins themselves are missing), Qt's own words stay.
 struct HeldMessage
 {
     QtMsgType type;
@@ -104,10 +104,12 @@ void holdStartMessage(QtMsgType type, const QMessageLogContext &context, const Q
         g_heldMessages.append({type, QByteArray(context.category), text});
         return;
     }
-    bool pluginMissing = false;
-    for (const HeldMessage &held : std::as_const(g_heldMessages))
-        pluginMissing = pluginMissing || held.text.contains(QLatin1String("Could not find the Qt platform plugin"));
-    if (pluginMissing) {
+    bool displayMissing = false;
+    for (const HeldMessage &held : std::as_const(g_heldMessages)) {
+        displayMissing = displayMissing || held.text.contains(QLatin1String("could not connect to display")) ||
+                         held.text.contains(QLatin1String("wl_display"));
+    }
+    if (!displayMissing) {
         for (const HeldMessage &held : std::as_const(g_heldMessages))
             passOn(held);
         g_qtHandler(type, context, text);
