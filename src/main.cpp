@@ -17,23 +17,24 @@ namespace {
 // The options the program answers itself, and those of Qt's that a user may need (Qt reads and removes them while
 // the application object is made).
 const char kUsage[] = "Usage: domfalke [options]\n"
-                      "Opens Domfalke's window (German user interface), which finds free Internet domain names.\n"
-                      "domfalke-cli runs the same search without a window.\n"
+                      "Opens Domfalke's window (German user interface), which finds free Internet\n"
+                      "domain names. domfalke-cli runs the same search without a window.\n"
                       "\n"
                       "  -h, --help                 this text\n"
                       "  -v, --version              the program's version\n"
                       "\n"
                       "Options of Qt:\n"
-                      "  -platform NAME[:OPTIONS]   the window system's plugin: xcb (X11), wayland, or offscreen\n"
-                      "                             (no window on any screen); also QT_QPA_PLATFORM\n"
+                      "  -platform NAME[:OPTIONS]   the window system's plugin: xcb (X11), wayland,\n"
+                      "                             or offscreen (a window on no screen); also\n"
+                      "                             QT_QPA_PLATFORM\n"
                       "  -display DISPLAY           the X11 display instead of DISPLAY (xcb only)\n"
                       "  -style STYLE               the widget style, such as Fusion\n"
                       "\n"
-                      "Environment: DOMFALKE_DNS_SERVER=ADDR[:PORT][,...] the DNS servers to ask instead of the\n"
-                      "system's.\n";
+                      "Environment: DOMFALKE_DNS_SERVER=ADDR[:PORT][,...] the DNS servers to ask\n"
+                      "instead of the system's.\n";
 
-const char kNoDisplay[] = "Domfalke braucht eine grafische Oberfläche (X11 oder Wayland) und findet hier keine.\n"
-                          "Ohne Fenster führt domfalke-cli die Suche aus; domfalke-cli --help nennt die Optionen.\n";
+const char kNoDisplay[] = "Domfalke braucht eine grafische Oberfläche (X11 oder Wayland) und findet keine.\n"
+                          "Ohne Fenster führt domfalke-cli die Suche aus: domfalke-cli --help\n";
 
 enum class StartAction
 {
@@ -42,13 +43,12 @@ enum class StartAction
     PrintVersion,
 };
 
-bool isArgument(const char *argument, const char *option)
+// Qt takes its options with one dash or two ("-platform", "--platform").
+bool isQtOption(const char *argument, const char *option)
 {
-    // Qt takes its options with one dash or two ("-platform", "--platform").
     if (argument[0] == '-' && argument[1] == '-')
         ++argument;
-    return std::strcmp(argument, option) == 0 || (std::strncmp(argument, option, std::strlen(option)) == 0 &&
-                                                  argument[std::strlen(option)] == '=');
+    return std::strcmp(argument, option) == 0;
 }
 
 StartAction startActionFor(int argc, char *argv[])
@@ -70,7 +70,7 @@ StartAction startActionFor(int argc, char *argv[])
 bool displayNamed(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
-        if (isArgument(argv[i], "-platform") || isArgument(argv[i], "-display"))
+        if (isQtOption(argv[i], "-platform") || isQtOption(argv[i], "-display"))
             return true;
     }
     for (const char *variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"}) {
