@@ -8,8 +8,8 @@ DOMFALKE_BUILD=${DOMFALKE_BUILD:-$DOMFALKE_ROOT/build}
 DOMFALKE_PACKAGES_RUN=(cmake g++ ninja-build pkg-config qt6-base-dev libc-ares-dev libgl-dev help2man)
 # Extra packages the tests use: a real DNS server on loopback; the openssl tool for the registry tests' key pairs;
 # the checkers of the installation (desktop entry, AppStream metadata, icons, manual pages) and what the Debian
-# package is made with.
-DOMFALKE_PACKAGES_TEST=(dnsmasq-base openssl desktop-file-utils appstream file groff-base dpkg-dev)
+# package is made with and held against (lintian).
+DOMFALKE_PACKAGES_TEST=(dnsmasq-base openssl desktop-file-utils appstream file groff-base dpkg-dev lintian)
 # Extra packages scripts/package uses: CPack's DEB generator computes dependencies with dpkg-shlibdeps and file.
 DOMFALKE_PACKAGES_PACKAGE=(dpkg-dev file)
 

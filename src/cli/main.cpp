@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
         return ExitCompleted;
     }
     if (options.version) {
-        std::printf("domfalke-cli %d.%d.%d\n", kVersionMajor, kVersionMinor, kVersionRevision);
+        std::printf("domfalke-cli %s\n", DOMFALKE_VERSION);
         return ExitCompleted;
     }
 

@@ -9,6 +9,11 @@ namespace {
 
 const QLatin1String kWww("www.");
 
+QString notADomainMessage(const QString &entry)
+{
+    return QStringLiteral("'%1' ist kein gültiger Domainname.").arg(entry);
+}
+
 // Why the domain part of a full domain cannot be used; empty when it can.
 QString domainProblem(const QString &entry, const QString &domain)
 {
@@ -20,7 +25,7 @@ QString domainProblem(const QString &entry, const QString &domain)
     if (!character.isEmpty())
         return forbiddenCharacterMessage(character);
     if (normalizeDomain(domain).isEmpty())
-        return QStringLiteral("'%1' ist kein gültiger Domainname.").arg(entry);
+        return notADomainMessage(entry);
     return {};
 }
 
@@ -71,12 +76,16 @@ NameEntry parseNameEntry(const QString &text, const SearchRequest &defaults)
         name.truncate(nameEnd);
         entry.request.pattern = name;
         entry.request.tlds = QStringList{domain};
-        // The name's own checks first: "ab.de" is too short, as "ab" is.
-        const ValidationCode code = validateRequest(entry.request);
-        if (code != Valid)
-            entry.error = refusalMessage(entry.request, code);
-        else
-            entry.error = domainProblem(full, domain);
+        // The domain first: in "a.b?c" the "?" in the domain is what is wrong. A name of its own ("xy.de", "a.de") is
+        // a real domain's label and may be short; a name with "?" is a pattern and needs its three characters.
+        entry.error = domainProblem(full, domain);
+        if (entry.ok() && name.isEmpty())
+            entry.error = notADomainMessage(full);
+        if (entry.ok()) {
+            const ValidationCode code = validateRequest(entry.request, NameForm::FullDomain);
+            if (code != Valid)
+                entry.error = refusalMessage(entry.request, code);
+        }
         if (entry.ok())
             entry.request.tlds = QStringList{normalizeDomain(domain)};
         return entry;

@@ -10,7 +10,9 @@ qint64 saturatingProduct(qint64 a, qint64 b)
 
 PatternHostSource::PatternHostSource(const SearchRequest &request, QObject *parent) : HostSource(parent)
 {
-    if (validateRequest(request) != Valid)
+    // Whether a name is long enough is the face's rule (a pattern in the window, a full domain in domfalke-cli);
+    // here only what the odometer needs: a domain, a class for every "?", characters a name may hold.
+    if (validateRequest(request, NameForm::FullDomain) != Valid)
         return;
     m_tlds = request.tlds;
     m_candidate = request.pattern;

@@ -51,7 +51,8 @@ class PatternHostSource final : public HostSource
     Q_DISABLE_COPY_MOVE(PatternHostSource)
 
 public:
-    // The request must have passed validateRequest; an invalid one gives no host name.
+    // The request must have passed validateRequest (in either NameForm); one that cannot be enumerated (no domain, a
+    // "?" without a class, a character no name holds) gives no host name.
     explicit PatternHostSource(const SearchRequest &request, QObject *parent = nullptr);
 
     bool next(HostCandidate *out) override;

@@ -41,9 +41,10 @@ QString normalizePattern(const QString &typed)
     return foldName(typed.mid(first, last - first));
 }
 
-ValidationCode validateRequest(const SearchRequest &request)
+ValidationCode validateRequest(const SearchRequest &request, NameForm form)
 {
-    if (request.pattern.size() < 3)
+    const bool oneName = form == NameForm::FullDomain && questionCount(request.pattern) == 0;
+    if (request.pattern.size() < (oneName ? 1 : 3))
         return PatternTooShort;
     if (!anyTldSelected(request))
         return NoTldSelected;

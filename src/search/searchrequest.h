@@ -27,14 +27,23 @@ QString normalizePattern(const QString &typed);
 enum ValidationCode : int
 {
     Valid = 0,
-    PatternTooShort = 1,    // fewer than 3 characters ("?" included)
+    PatternTooShort = 1,    // fewer than 3 characters ("?" included); see NameForm
     NoTldSelected = 2,      // no top-level domain ticked
     NoReplacementClass = 3, // the pattern holds "?" and no class is chosen
     ForbiddenCharacter = 4, // the pattern holds a character no name may hold (see firstForbiddenCharacter)
 };
 
+// What the pattern of a request stands for. The three-character minimum belongs to a pattern (typed into the window,
+// or given to domfalke-cli without a dot) and to any name with "?"; the name of a full domain ("xy" of "xy.de") is
+// a real domain's label, and a .de label may have a single character.
+enum class NameForm
+{
+    Pattern,
+    FullDomain,
+};
+
 // Checks a request whose pattern is already normalised.
-ValidationCode validateRequest(const SearchRequest &request);
+ValidationCode validateRequest(const SearchRequest &request, NameForm form = NameForm::Pattern);
 
 // True when the refusal is shown with the error icon (a forbidden character), false for the information icon.
 bool refusalIsError(ValidationCode code);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "productversion.h"
+
 #include <QString>
 
 // Fixed facts about the product and its maker.
@@ -13,7 +15,3 @@ inline const QString kOrganizationName = QStringLiteral("Quarkwerk Software");
 inline const QString kMakerHostStem = QStringLiteral("www.quarkwerk");
 inline const QString kMakerSite = kMakerHostStem + QStringLiteral(".de");
 inline const QString kSupportMailAddress = QStringLiteral("support@quarkwerk.de");
-
-constexpr int kVersionMajor = 5;
-constexpr int kVersionMinor = 0;
-constexpr int kVersionRevision = 222;

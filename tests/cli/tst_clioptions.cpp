@@ -108,6 +108,14 @@ void TestCliOptions::accepted_data()
                                               << 1 << 256 << 0.0 << text << QString() << QString();
     QTest::newRow("full domain with a pattern") << QStringList{"kq?b.de"} << QString() << "kq?b" << QStringList{".de"}
                                                 << 1 << 256 << 0.0 << text << QString() << QString();
+    // Real domains may be short: the three-character minimum is a pattern's.
+    QTest::newRow("full domain, two letters") << QStringList{"xy.de"} << QString() << "xy" << QStringList{".de"} << 1
+                                              << 256 << 0.0 << text << QString() << QString();
+    QTest::newRow("full domain, two letters after www")
+        << QStringList{"www.xy.de"} << QString() << "xy" << QStringList{".de"} << 1 << 256 << 0.0 << text << QString()
+        << QString();
+    QTest::newRow("full domain, one letter") << QStringList{"A.de"} << QString() << "a" << QStringList{".de"} << 1
+                                             << 256 << 0.0 << text << QString() << QString();
 
     QTest::newRow("names list: the domains and classes are its defaults")
         << QStringList{"--names", "list.txt", "--tld", "com,net", "--digits"} << QString() << QString()
@@ -173,8 +181,12 @@ void TestCliOptions::refused_data()
         << QStringList{"--tld", "co..uk", "abc"} << QString() << "--tld: 'co..uk'" << true;
     QTest::newRow("domain with a question mark")
         << QStringList{"--tld", "d?", "abc"} << QString() << "--tld: 'd?'" << true;
-    QTest::newRow("full domain, name too short")
-        << QStringList{"www.ab.de"} << QString() << Expected::kTooShort << false;
+    QTest::newRow("full domain, pattern too short")
+        << QStringList{"www.a?.de"} << QString() << Expected::kTooShort << false;
+    QTest::newRow("full domain, '?' in the domain of a short name")
+        << QStringList{"a.b?c"} << QString() << Expected::forbidden("?") << false;
+    QTest::newRow("full domain without a name")
+        << QStringList{"www..de"} << QString() << "'www..de' ist kein gültiger Domainname." << false;
     QTest::newRow("full domain, '?' in the domain")
         << QStringList{"kqab.d?"} << QString() << Expected::forbidden("?") << false;
     QTest::newRow("full domain, forbidden character in the domain")

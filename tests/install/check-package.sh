@@ -33,4 +33,13 @@ done
 diff -u <(sed 's|^|usr/|' "$here/installed-files.txt") \
     <(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '/$' | LC_ALL=C sort) ||
     fail "package files differ from installed-files.txt"
+
+# What a Debian maintainer holds every package against: no error, no warning (an accepted tag goes into an override
+# file in the package, with its reason). Where lintian is missing (scripts/test installs it) the check is skipped.
+if command -v lintian >/dev/null; then
+    findings=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian: $findings"
+    [ -z "$findings" ] || echo "lintian: $findings"
+else
+    echo "lintian not installed: the package is not held against it" >&2
+fi
 echo "$(basename "$deb"): ok"

@@ -32,6 +32,7 @@ const QStringList kRecords{
     // Names lists, full domains and names with umlauts (as DNS knows them: in their ASCII form).
     "--host-record=www.kqab.net,192.0.2.30",
     "--host-record=www.kqcd.de,192.0.2.31",
+    "--host-record=www.xy.de,192.0.2.32",
     "--host-record=www.xn--mller-kva.de,203.0.113.40",
     "--host-record=www.xn--strae-oqa.de,203.0.113.41",
     // .at, whose registry answers over WHOIS.
@@ -209,8 +210,10 @@ void TestCli::refusals_data()
         << "Bitte wählen Sie zumindest eine Top-Level-Domain (zum Beispiel '.DE') aus.\n";
     QTest::newRow("forbidden character") << QStringList{"ab_cd"}
                                          << "Das Zeichen '_' ist in Domainnamen nicht erlaubt.\n";
-    QTest::newRow("full domain, name too short")
-        << QStringList{"www.ab.de"} << "Bitte geben Sie mindestens 3 Zeichen für den Namen bzw. das Namensmuster an.\n";
+    QTest::newRow("full domain, pattern too short")
+        << QStringList{"www.a?.de"} << "Bitte geben Sie mindestens 3 Zeichen für den Namen bzw. das Namensmuster an.\n";
+    QTest::newRow("full domain, '?' in its domain") << QStringList{"a.b?c"}
+                                                    << "Das Zeichen '?' ist in Domainnamen nicht erlaubt.\n";
     QTest::newRow("pattern and names list")
         << QStringList{"--names", "-", "abc"} << "Namensmuster 'abc' und --names schließen sich aus.";
     QTest::newRow("names list missing") << QStringList{"--names", "/nonexistent/names"}
@@ -261,6 +264,12 @@ void TestCli::namesAndDomains_data()
                                            << "Zeile 1: Bitte geben Sie mindestens 3 Zeichen für den Namen bzw. das "
                                               "Namensmuster an.\n"
                                            << 2;
+    QTest::newRow("short real domains are checked; a short pattern is not")
+        << QStringList{"--names", "-", "--format", "csv"} << QByteArray("xy.de\nwww.a.de\na?.de\n")
+        << "host,verdict,address\nwww.xy.de,taken,192.0.2.32\nwww.a.de,free,\n"
+        << "Zeile 3: Bitte geben Sie mindestens 3 Zeichen für den Namen bzw. das Namensmuster an.\n" << 2;
+    QTest::newRow("a two-letter domain as the argument")
+        << QStringList{"www.xy.de"} << QByteArray() << "www.xy.de\ttaken\t192.0.2.32\n" << QString() << 0;
     QTest::newRow("a full domain as the argument, whatever --tld says")
         << QStringList{"--tld", "com", "www.KQCD.de"} << QByteArray() << "www.kqcd.de\ttaken\t192.0.2.31\n"
         << QString() << 0;
