@@ -47,12 +47,13 @@ WatchListWindow::WatchListWindow(WatchController *controller, QWidget *parent)
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
+    m_table->setWordWrap(false);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setSectionResizeMode(WatchListModel::NameColumn, QHeaderView::Interactive);
     m_table->setColumnWidth(WatchListModel::NameColumn, 220);
     m_table->setColumnWidth(WatchListModel::StateColumn, 140);
     m_table->setColumnWidth(WatchListModel::ExpiresColumn, 90);
-    m_table->setColumnWidth(WatchListModel::CheckedColumn, 130);
+    m_table->setColumnWidth(WatchListModel::CheckedColumn, 140);
 
     m_checkButton = makeButton(QStringLiteral("&Jetzt prüfen"), QStringLiteral("WatchCheckButton"),
                                QStringLiteral("Fragt DNS und die Registry nach den gewählten Namen"), this);
@@ -77,7 +78,7 @@ WatchListWindow::WatchListWindow(WatchController *controller, QWidget *parent)
     layout->addWidget(m_table);
     layout->addLayout(buttons);
     layout->addWidget(m_status);
-    resize(720, 420);
+    resize(780, 420);
 
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &WatchListWindow::updateButtons);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, &WatchListWindow::updateButtons);
