@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 namespace {
 
@@ -193,6 +194,7 @@ int WatchCommand::check(WatchStore &store)
         names.append(entry.ace);
 
     int status = ExitCompleted;
+    QSet<QString> unanswered;
     if (!names.isEmpty()) {
         QString error;
         std::unique_ptr<Resolver> resolver = CaresResolver::create({m_options.caresServers}, &error);
@@ -208,7 +210,9 @@ int WatchCommand::check(WatchStore &store)
         WatchChecker checker(&store, resolver.get(), &registry);
         bool storeFailed = false;
         QObject::connect(&checker, &WatchChecker::nameChecked, &checker,
-                         [&](const QString &, const WatchResult &, const WatchStore::Recorded &recorded) {
+                         [&](const QString &ace, const WatchResult &result, const WatchStore::Recorded &recorded) {
+                             if (result.state == WatchState::Unknown)
+                                 unanswered.insert(ace);
                              if (!recorded.ok && !storeFailed) {
                                  storeFailed = true;
                                  printMessage(store.lastError());
@@ -225,11 +229,16 @@ int WatchCommand::check(WatchStore &store)
         if (storeFailed && status == ExitCompleted)
             status = ExitDnsSetupFailed;
     }
-    const std::optional<QList<WatchEntry>> after = store.entries();
+    std::optional<QList<WatchEntry>> after = store.entries();
     if (!after) {
         printMessage(store.lastError());
         return ExitDnsSetupFailed;
     }
+    // A name this check could not settle says so; its status values, expiration date and last check stay those of
+    // the last check that could.
+    for (WatchEntry &entry : *after)
+        if (unanswered.contains(entry.ace))
+            entry.current.state = WatchState::Unknown;
     printRows(*after);
     return status;
 }

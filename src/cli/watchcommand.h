@@ -12,9 +12,10 @@
 //
 // add NAME...: watches the names (all refused, none added, when one is no domain name); remove NAME...: stops
 // watching them; list: one row per watched name; check: asks DNS and the registry about every watched name now,
-// records what they say, and prints the rows. Rows: host, state, status values, expiration date, last checked, in the
-// formats of the search's rows. Exit status: 4 when a check found a name free that was not free at its previous
-// check, else 0; 1 when the store, DNS or the registry cannot be set up; 2 for a refused name.
+// records what they say, and prints the rows (state "unknown" for a name this check could not settle). Rows: host,
+// state, status values, expiration date, last checked, in the formats of the search's rows. Exit status: 4 when a
+// check found a name free that was not free at its previous check, else 0; 1 when the store or DNS cannot be set up;
+// 2 for a refused name.
 class WatchCommand final
 {
     Q_DISABLE_COPY_MOVE(WatchCommand)

@@ -91,6 +91,13 @@ private slots:
         QCOMPARE(fourth.exitCode, 0);
         QVERIFY(fourth.out.startsWith("kqab.test\tfree\t"));
 
+        // A check without a usable registry answer says "unknown" and leaves the list as it was.
+        m_registry.script("/domain/kqab.test", {RdapTestServer::Answer::withStatus(400)});
+        CliResult fifth = runCli({"--watch", "check", "--server", m_dns.server()}, m_env);
+        QCOMPARE(fifth.exitCode, 0);
+        QVERIFY(fifth.out.startsWith("kqab.test\tunknown\t\t\t20"));
+        QVERIFY(runCli({"--watch", "list"}, m_env).out.startsWith("kqab.test\tfree\t"));
+
         CliResult removed = runCli({"--watch", "remove", "kqab.test", "kqstay.test"}, m_env);
         QCOMPARE(removed.exitCode, 0);
         QCOMPARE(runCli({"--watch", "list", "--format", "json"}, m_env).out, "[]\n");
