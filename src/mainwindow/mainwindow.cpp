@@ -831,6 +831,9 @@ void Main::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    // The watch list is the window's own: it does not keep the program running on its own.
+    if (m_watchList)
+        m_watchList->close();
     event->accept();
 }
 

@@ -241,7 +241,9 @@ private slots:
         QString error;
         QVERIFY(check.open(&error));
         QVERIFY(check.contains("kqneu.de"));
-        list->close();
+        // Closing the main window closes the list with it.
+        h.window.close();
+        QVERIFY(!list->isVisible());
     }
 
     // While the search's own registry check runs, no watch check starts; it comes once that is over.
