@@ -30,6 +30,13 @@ RdapTestServer::Answer domainAnswer(const QString &name, const QStringList &stat
     return {200, QJsonDocument(object).toJson(QJsonDocument::Compact), {{"Content-Type", "application/rdap+json"}}};
 }
 
+// Opens a new store and watches one name in it.
+bool watching(WatchStore &store, const QString &name)
+{
+    QString error;
+    return store.open(&error) && store.add({name, name});
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(RdapTestServer::Answer)
@@ -95,9 +102,7 @@ private slots:
         client.setBootstrap(bootstrapFor(server.baseUrl()));
         QTemporaryDir dir;
         WatchStore store(dir.filePath("watch.sqlite"));
-        QString error;
-        QVERIFY(store.open(&error));
-        QVERIFY(store.add({name, name}));
+        QVERIFY(watching(store, name));
 
         WatchChecker checker(&store, &resolver, &client);
         QSignalSpy checked(&checker, &WatchChecker::nameChecked);
@@ -132,9 +137,7 @@ private slots:
         client.setBootstrap(bootstrapFor(server.baseUrl()));
         QTemporaryDir dir;
         WatchStore store(dir.filePath("watch.sqlite"));
-        QString error;
-        QVERIFY(store.open(&error));
-        QVERIFY(store.add({"kqab.test", "kqab.test"}));
+        QVERIFY(watching(store, "kqab.test"));
         WatchChecker checker(&store, &resolver, &client);
         QSignalSpy checked(&checker, &WatchChecker::nameChecked);
         QSignalSpy finished(&checker, &WatchChecker::finished);
@@ -166,9 +169,7 @@ private slots:
         client.setBootstrap(bootstrapFor(QUrl("http://127.0.0.1:9/"))); // never reached: DNS holds the name
         QTemporaryDir dir;
         WatchStore store(dir.filePath("watch.sqlite"));
-        QString error;
-        QVERIFY(store.open(&error));
-        QVERIFY(store.add({"kqab.test", "kqab.test"}));
+        QVERIFY(watching(store, "kqab.test"));
         WatchChecker checker(&store, &resolver, &client);
         QSignalSpy checked(&checker, &WatchChecker::nameChecked);
         QSignalSpy finished(&checker, &WatchChecker::finished);
