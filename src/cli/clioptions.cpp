@@ -3,6 +3,7 @@
 #include "caresresolver.h"
 #include "idnrepertoire.h"
 #include "nameentry.h"
+#include "watchcommand.h"
 #include "wording.h"
 
 namespace {
@@ -91,6 +92,10 @@ CliParseResult parseCliArguments(const QStringList &arguments, const QString &dn
                 options.help = true;
                 continue;
             }
+            if (options.watch != WatchAction::None) {
+                options.watchNames << arg;
+                continue;
+            }
             if (patternGiven)
                 return fail(QStringLiteral("Nur ein Namensmuster erlaubt: '%1' ist zu viel.").arg(arg), true);
             typedPattern = arg;
@@ -120,6 +125,16 @@ CliParseResult parseCliArguments(const QStringList &arguments, const QString &dn
             if (options.namesFile.isEmpty())
                 return fail(QStringLiteral("--names: leere Angabe (eine Datei, oder - für die Standardeingabe)."),
                             true);
+        } else if (name == QLatin1String("--watch")) {
+            QString value;
+            if (!takeValue(arguments, &i, name, &value, &error))
+                return fail(error, true);
+            if (!parseWatchAction(value, &options.watch))
+                return fail(QStringLiteral("--watch: '%1' ist keines von add, remove, list, check.").arg(value), true);
+            // Names given before --watch are its names.
+            if (patternGiven)
+                options.watchNames << std::exchange(typedPattern, QString());
+            patternGiven = false;
         } else if (name == QLatin1String("--only")) {
             QString value;
             if (!takeValue(arguments, &i, name, &value, &error))
@@ -179,6 +194,15 @@ CliParseResult parseCliArguments(const QStringList &arguments, const QString &dn
     }
     if (options.help || options.version)
         return result;
+    // The watch list asks DNS too (--server), but takes no pattern, domains or names list.
+    if (options.watch != WatchAction::None) {
+        QString problem = watchArgumentsProblem(options.watch, options.watchNames);
+        if (problem.isEmpty() && !options.namesFile.isEmpty())
+            problem = QStringLiteral("--watch und --names schließen sich aus.");
+        if (!problem.isEmpty())
+            return fail(problem, true);
+        patternGiven = true; // the watched names stand in for the pattern in the search's checks below
+    }
     const bool namesGiven = !options.namesFile.isEmpty();
     if (namesGiven && patternGiven)
         return fail(QStringLiteral("Namensmuster '%1' und --names schließen sich aus.").arg(typedPattern), true);
@@ -192,7 +216,7 @@ CliParseResult parseCliArguments(const QStringList &arguments, const QString &dn
     if (namesGiven && options.request.tlds.isEmpty())
         return fail(refusalMessage(options.request, NoTldSelected), false);
 
-    if (patternGiven) {
+    if (patternGiven && options.watch == WatchAction::None) {
         // Checked exactly as the window checks it, with the window's messages; a full domain as its own domain.
         const NameEntry entry = parseNameEntry(typedPattern, options.request);
         if (!entry.ok())
@@ -214,6 +238,7 @@ QString cliUsage()
     return QStringLiteral(
         "Usage: domfalke-cli [options] PATTERN|DOMAIN\n"
         "  or:  domfalke-cli [options] --names FILE|-\n"
+        "  or:  domfalke-cli [--format F] [--server S] --watch add|remove|list|check [NAME...]\n"
         "Checks \"www.\" + name + domain for every name a pattern stands for (each \"?\" is one character) under\n"
         "every domain of --tld, or a full domain as it stands (\"kqab.de\", \"www.kqab.de\"), or every entry of a\n"
         "names list, and prints one row per host name in check order: host, verdict and address.\n"
@@ -245,6 +270,11 @@ QString cliUsage()
         "  --only LIST        print only rows of these verdicts (comma-separated): free, taken, invalid,\n"
         "                     unanswered, unconfirmed\n"
         "  --quiet            no progress line (shown on standard error only when that is a terminal)\n"
+        "  --watch add NAME...  watch these domains (\"kqab.de\"); remove NAME...: stop watching them;\n"
+        "                     list: one row per watched domain; check: ask DNS and the registry about every\n"
+        "                     watched domain now and record its state. Rows: host, state (registered, expiring,\n"
+        "                     free, unknown), status values, expiration date, last checked; csv header\n"
+        "                     \"host,state,status,expires,checked\". The list is shared with the window\n"
         "  --help, --version\n"
         "\n"
         "Verdicts: free; taken; invalid (no valid domain name, never looked up); unanswered (no usable answer, or\n"
@@ -252,5 +282,21 @@ QString cliUsage()
         "\n"
         "Exit status: 0 the search ran to its end, 1 DNS cannot be set up, 2 refused request, wrong options or a\n"
         "bad names line, 3 the DNS server does not answer, 130 interrupted (Ctrl-C; the rows filed until then are\n"
-        "printed).\n");
+        "printed). With --watch check: 4 when a watched domain became free since its previous check, else 0\n"
+        "(1: the watch list or DNS cannot be set up).\n"
+        "\n"
+        "A daily check from cron (crontab -e; cron mails what the line prints):\n"
+        "  17 7 * * *  domfalke-cli --watch check >/dev/null; [ $? -ne 4 ] || echo \"A watched domain is free.\"\n"
+        "or as a systemd user timer, ~/.config/systemd/user/domfalke-watch.service:\n"
+        "  [Service]\n"
+        "  Type=oneshot\n"
+        "  ExecStart=/usr/bin/domfalke-cli --watch check\n"
+        "  SuccessExitStatus=4\n"
+        "and ~/.config/systemd/user/domfalke-watch.timer:\n"
+        "  [Timer]\n"
+        "  OnCalendar=daily\n"
+        "  Persistent=true\n"
+        "  [Install]\n"
+        "  WantedBy=timers.target\n"
+        "then: systemctl --user enable --now domfalke-watch.timer\n");
 }

@@ -12,7 +12,18 @@ enum CliExitCode : int
     ExitDnsSetupFailed = 1, // the resolver could not be set up
     ExitRefused = 2,        // wrong options, a refused request or a refused names line
     ExitServerSilent = 3,   // the DNS server does not answer
+    ExitWatchedNameFree = 4, // --watch check: a watched name became free since its previous check
     ExitInterrupted = 130,  // Ctrl-C
+};
+
+// --watch: what to do with the watch list.
+enum class WatchAction
+{
+    None,
+    Add,
+    Remove,
+    List,
+    Check,
 };
 
 // What the command line asks for.
@@ -43,6 +54,9 @@ struct CliOptions
     bool quiet = false;
     // --confirm: ask the registry about every name DNS called free or could not settle.
     bool confirm = false;
+    // --watch and its names; the request is unused then.
+    WatchAction watch = WatchAction::None;
+    QStringList watchNames;
     bool help = false;
     bool version = false;
 };

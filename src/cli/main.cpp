@@ -3,6 +3,7 @@
 #include "clioptions.h"
 #include "clisession.h"
 #include "product.h"
+#include "watchcommand.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -50,6 +51,9 @@ int main(int argc, char *argv[])
         std::printf("domfalke-cli %s\n", DOMFALKE_VERSION);
         return ExitCompleted;
     }
+
+    if (options.watch != WatchAction::None)
+        return WatchCommand(options, stdout, stderr).run();
 
     QString error;
     std::unique_ptr<Resolver> resolver = CaresResolver::create({options.caresServers}, &error);

@@ -10,6 +10,7 @@
 #include "opendocument.h"
 #include "patternfilter.h"
 #include "pictures.h"
+#include "registrationdialog.h"
 #include "product.h"
 #include "resultlistmodel.h"
 #include "resultlistview.h"
@@ -22,6 +23,8 @@
 #include "textfit.h"
 #include "texts.h"
 #include "tldlist.h"
+#include "watchcontroller.h"
+#include "watchlistwindow.h"
 #include "wording.h"
 
 #include <QCheckBox>
@@ -35,6 +38,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QShortcut>
 #include <QSlider>
 #include <QTime>
 
@@ -285,6 +289,7 @@ void Main::createControls()
             m_statusBar->setPanelText(StatusBar::Activity, registryProgressText(done, total));
     });
     connect(m_registryCheck, &RegistryCheck::finished, this, &Main::onRegistryCheckFinished);
+    createWatchList();
 
     m_zenFrame = frame("Frame7", QStringLiteral("Zen"), twips(60, 60, 1755, 4455));
     createAnimation(m_zenFrame);
@@ -460,6 +465,53 @@ void Main::load()
     ShowFirstRunNotice(ExpandText(kFirstRunNoticeTemplate, {kProductName}), this);
 
     m_tldList->expandTldList();
+
+    m_watch->start();
+}
+
+void Main::createWatchList()
+{
+    m_watch = new WatchController(m_resolverFactory, this);
+    // The search's own registry check has the registries to itself.
+    m_watch->setBusyGuard([this] { return m_phase == SearchPhase::Confirming; });
+    connect(m_watch, &WatchController::announcement, m_notice, &NoticeLine::addNotice);
+    connect(m_watch, &WatchController::problem, this,
+            [](const QString &text) { ShowMessage(MessageIcon::Warning, text); });
+    connect(m_resultMenu, &ResultMenu::watchRequested, m_watch, &WatchController::watch);
+    connect(m_resultMenu, &ResultMenu::watchListRequested, this, &Main::showWatchList);
+    connect(m_resultMenu, &ResultMenu::registrationDetailsRequested, this, &Main::showRegistrationDetails);
+    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
+    connect(shortcut, &QShortcut::activated, this, &Main::showWatchList);
+}
+
+WatchListWindow *Main::watchListWindow() const
+{
+    return m_watchList.data();
+}
+
+void Main::showWatchList()
+{
+    if (!m_watchList)
+        m_watchList = new WatchListWindow(m_watch, this);
+    m_watchList->show();
+    m_watchList->raise();
+    m_watchList->activateWindow();
+}
+
+void Main::showRegistrationDetails(const QString &host)
+{
+    const std::optional<WatchName> name = watchNameFor(host);
+    if (!name)
+        return;
+    auto *dialog = new RegistrationDialog(this);
+    dialog->showPending(name->written);
+    connect(m_watch, &WatchController::registrationAnswered, dialog,
+            [dialog, name = *name](const QString &ace, const RegistryAnswer &answer) {
+                if (ace == name.ace)
+                    dialog->showAnswer(name.written, answer);
+            });
+    m_watch->lookUpRegistration(name->ace);
+    dialog->show();
 }
 
 void Main::startOrStopSearch()
@@ -577,6 +629,8 @@ void Main::runSearch()
 void Main::updateSearchControls()
 {
     const bool active = searchActive();
+    if (m_phase == SearchPhase::Confirming && m_watch)
+        m_watch->yieldRegistry();
     m_startButton->setText(active ? QStringLiteral("&Stop") : QStringLiteral("&Suche beginnen"));
     for (QWidget *input :
          std::initializer_list<QWidget *>{m_endButton, m_infoButton, m_helpButton, m_allButton, m_noneButton, m_letters,
@@ -676,6 +730,7 @@ void Main::onRunFinished(SearchOutcome outcome)
     m_automaticEntries.clear();
     if (m_registryCheck->isRunning()) {
         m_phase = SearchPhase::Confirming;
+        m_watch->yieldRegistry();
         m_statusBar->setPanelText(StatusBar::Activity,
                                   registryProgressText(m_registryCheck->done(), m_registryCheck->total()));
         return;
@@ -776,6 +831,9 @@ void Main::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    // The watch list is the window's own: it does not keep the program running on its own.
+    if (m_watchList)
+        m_watchList->close();
     event->accept();
 }
 

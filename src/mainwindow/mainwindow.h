@@ -5,6 +5,7 @@
 #include "searchrun.h"
 #include "verdict.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QTimer>
@@ -29,6 +30,8 @@ class ResultListView;
 class ResultMenu;
 class StatusBar;
 class TldList;
+class WatchController;
+class WatchListWindow;
 
 // The program's main window: the pattern, the top-level domains and the replacement classes of a search, the two
 // result lists with their menu, the drifting picture with its speed slider, the six command buttons and the status
@@ -77,6 +80,13 @@ public:
     // run's own.
     void setPatience(const SearchRun::Patience &patience) { m_patience = patience; }
 
+    // The watch list: its controller, and its window while open ("Beobachtungsliste", Ctrl+B).
+    WatchController &watchController() const { return *m_watch; }
+    WatchListWindow *watchListWindow() const;
+    void showWatchList();
+    // "Registrierungsdaten anzeigen" for a listed host ("www.kqab.de"): a dialog filled once the registry answered.
+    void showRegistrationDetails(const QString &host);
+
     // Whether free names are checked at their registry after every search; remembered in the settings store unless
     // remember is false (tests).
     bool automaticRegistryCheck() const { return m_automaticCheck; }
@@ -115,6 +125,7 @@ private:
     void startRegistryCheck(const QList<RegistryCheck::Entry> &entries);
     void onEntryChecked(int list, int row, const Verdict &verdict);
     void onRegistryCheckFinished();
+    void createWatchList();
     void showHitCount();
     void scrollAnimation();
     void setTickInterval(int milliseconds);
@@ -170,6 +181,8 @@ private:
     QTimer m_flushTimer;
 
     RegistryCheck *m_registryCheck = nullptr;
+    WatchController *m_watch = nullptr;
+    QPointer<WatchListWindow> m_watchList;
     bool m_automaticCheck = true;
     // The first names of the running search that need a check, for the automatic one after it.
     QList<RegistryCheck::Entry> m_automaticEntries;

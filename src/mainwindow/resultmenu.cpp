@@ -61,6 +61,14 @@ ResultMenu::ResultMenu(QWidget *window, std::array<const ResultListModel *, 2> l
     m_automaticCheckAction = m_menu->addAction(QStringLiteral("Freie Namen automatisch bei der Registry prüfen"));
     m_automaticCheckAction->setObjectName(QStringLiteral("pum_6"));
     m_automaticCheckAction->setCheckable(true);
+    m_watchAction = m_menu->addAction(QStringLiteral("Beobachten"), this, [this] { emit watchRequested(m_host); });
+    m_watchAction->setObjectName(QStringLiteral("pum_7"));
+    m_detailsAction = m_menu->addAction(QStringLiteral("Registrierungsdaten anzeigen"), this,
+                                        [this] { emit registrationDetailsRequested(m_host); });
+    m_detailsAction->setObjectName(QStringLiteral("pum_8"));
+    m_watchListAction = m_menu->addAction(QStringLiteral("Beobachtungsliste ..."), this, &ResultMenu::watchListRequested);
+    m_watchListAction->setObjectName(QStringLiteral("pum_9"));
+    m_watchListAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     m_menu->addSeparator()->setObjectName(QStringLiteral("pum_2"));
     // Closes the menu and does nothing; the menu's default item.
     m_cancelAction = m_menu->addAction(QStringLiteral("Abbrechen"));
@@ -94,6 +102,9 @@ void ResultMenu::prepare(int list, int row)
     m_kind = model->verdict(row).kind;
     setCaptions(list);
     m_openAction->setEnabled(list == FreeList ? !m_host.isEmpty() : !siteTarget(m_host, m_kind).isEmpty());
+    const bool validName = !m_host.isEmpty() && m_kind != VerdictKind::Invalid;
+    m_watchAction->setEnabled(validName);
+    m_detailsAction->setEnabled(validName && list == TakenList);
 }
 
 void ResultMenu::popup(const QPoint &globalPos)

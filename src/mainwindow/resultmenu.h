@@ -57,6 +57,11 @@ signals:
     void aboutToReadLists();
     // "Bei der Registry prüfen": every name of the list that has not been asked yet.
     void registryCheckRequested(int list);
+    // "Beobachten": the entry's name goes on the watch list; "Registrierungsdaten anzeigen": the registry's details of
+    // a taken name; "Beobachtungsliste ...": the watch list window. Hosts as listed ("www.kqab.de").
+    void watchRequested(const QString &host);
+    void registrationDetailsRequested(const QString &host);
+    void watchListRequested();
 
 private:
     void setCaptions(int list);
@@ -69,6 +74,9 @@ private:
     QAction *m_saveAction;
     QAction *m_registryAction;
     QAction *m_automaticCheckAction;
+    QAction *m_watchAction;
+    QAction *m_detailsAction;
+    QAction *m_watchListAction;
     QAction *m_cancelAction;
     std::array<const ResultListModel *, 2> m_lists;
     int m_lastResultList = 0;

@@ -1,13 +1,11 @@
 #include "registryclient.h"
 
 #include "product.h"
+#include "rdapdomain.h"
 #include "rdapnetworkmanager.h"
 #include "retryafter.h"
 #include "whoisclient.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslError>
@@ -25,9 +23,6 @@ constexpr double kLowerFactor = 0.75;
 constexpr double kRecoveryShare = 0.05;
 constexpr int kRecoveryAnswers = 10;
 constexpr int kMaxRedirects = 3;
-// Status values are short words ("client hold"); more of them or longer ones than this are not status values.
-constexpr int kMaxStatuses = 32;
-constexpr int kMaxStatusLength = 64;
 
 bool isRedirect(int status)
 {
@@ -48,26 +43,6 @@ QString hostKey(const QUrl &url)
 {
     return url.host().toLower() + QLatin1Char(':') +
            QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
-}
-
-// The status values of a domain object (RFC 9083, 5.3), or std::nullopt when the body is none: not JSON, not an
-// object, or an object of another class.
-std::optional<QStringList> domainStatuses(const QByteArray &body)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonObject object = document.object();
-    if (object.value(QLatin1String("objectClassName")).toString() != QLatin1String("domain"))
-        return std::nullopt;
-    QStringList statuses;
-    for (const QJsonValue &value : object.value(QLatin1String("status")).toArray()) {
-        const QString status = value.toString().simplified();
-        if (!status.isEmpty() && status.size() <= kMaxStatusLength && statuses.size() < kMaxStatuses)
-            statuses.append(status);
-    }
-    return statuses;
 }
 
 } // namespace
@@ -308,10 +283,10 @@ void RegistryClient::onFinished(Flight &flight)
         }
         if (status == 200) {
             owned->body += reply->readAll();
-            const std::optional<QStringList> statuses =
-                owned->body.size() > m_options.maxBodyBytes ? std::nullopt : domainStatuses(owned->body);
-            if (statuses)
-                settle(job, {RegistryAnswer::Registered, RegistryAnswer::NoReason, *statuses, {}, {}});
+            std::optional<RegistryAnswer> domain =
+                owned->body.size() > m_options.maxBodyBytes ? std::nullopt : readDomainObject(owned->body);
+            if (domain)
+                settle(job, std::move(*domain));
             else
                 settle(job, {RegistryAnswer::NotConfirmable,
                              RegistryAnswer::Unexpected,

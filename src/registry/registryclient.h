@@ -43,7 +43,7 @@ class WhoisClient;
 // Security: https only, plain http only to a loopback address (tests); certificates are always verified, trust
 // extended only through extraCaCertificates (for every request of the client alike); a redirect is followed only to
 // https on the same host and port, at most three in a row, each in its turn like any request to the host; a body larger
-// than maxBodyBytes is cut off at once; of a domain object nothing but its status values is kept.
+// than maxBodyBytes is cut off at once; of a domain object only what readDomainObject keeps is kept (never a contact).
 class RegistryClient final : public QObject
 {
     Q_OBJECT

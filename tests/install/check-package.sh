@@ -25,7 +25,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 
 # What no scan of the programs finds, and what dpkg-shlibdeps must have found in them.
 depends=$(field Depends)
-for package in qt6-qpa-plugins ca-certificates libc-ares2 libqt6core6 libqt6gui6 libqt6widgets6; do
+for package in qt6-qpa-plugins ca-certificates libqt6sql6-sqlite libc-ares2 libqt6core6 libqt6gui6 libqt6widgets6; do
     grep -Eq "(^|, )$package( \(|,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 

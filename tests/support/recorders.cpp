@@ -56,12 +56,18 @@ DocumentRecorder::~DocumentRecorder()
 }
 
 TemporarySettings::TemporarySettings()
+    : m_watchFileBefore(qgetenv("DOMFALKE_WATCH_FILE")), m_watchFileWasSet(qEnvironmentVariableIsSet("DOMFALKE_WATCH_FILE"))
 {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+    qputenv("DOMFALKE_WATCH_FILE", (m_dir.path() + QStringLiteral("/beobachtung.sqlite")).toLocal8Bit());
 }
 
 TemporarySettings::~TemporarySettings()
 {
+    if (m_watchFileWasSet)
+        qputenv("DOMFALKE_WATCH_FILE", m_watchFileBefore);
+    else
+        qunsetenv("DOMFALKE_WATCH_FILE");
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }

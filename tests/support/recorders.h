@@ -4,6 +4,7 @@
 #include "opendocument.h"
 #include "savefiledialog.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -85,7 +86,8 @@ private:
     DocumentOpener m_previous;
 };
 
-// Points the per-user settings store at a fresh temporary folder for as long as it lives.
+// Points the per-user settings store, and the watch list's file (DOMFALKE_WATCH_FILE), at a fresh temporary folder
+// for as long as it lives: a window made in a test never reads or writes the user's own.
 class TemporarySettings final
 {
 public:
@@ -99,4 +101,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QByteArray m_watchFileBefore;
+    bool m_watchFileWasSet = false;
 };
