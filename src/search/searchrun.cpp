@@ -44,10 +44,22 @@ constexpr int kGoodSlotMs = 100;
 
 QString randomLabel()
 {
+    // Twelve characters from each 64-bit number (36^12 < 2^64): a search with a domain per name makes a probe per
+    // name, and a call of the shared generator per character would cost more than the rest of the probe.
     static constexpr char kCharacters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr quint64 kBase = sizeof kCharacters - 1;
     QString label(kProbeLabelLength, Qt::Uninitialized);
-    for (QChar &ch : label)
-        ch = QLatin1Char(kCharacters[QRandomGenerator::global()->bounded(int(sizeof kCharacters - 1))]);
+    quint64 bits = 0;
+    int left = 0;
+    for (QChar &ch : label) {
+        if (left == 0) {
+            bits = QRandomGenerator::global()->generate64();
+            left = 12;
+        }
+        ch = QLatin1Char(kCharacters[bits % kBase]);
+        bits /= kBase;
+        --left;
+    }
     return label;
 }
 
