@@ -44,10 +44,10 @@ constexpr int kGoodSlotMs = 100;
 
 QString randomLabel()
 {
-    // Twelve characters from each 64-bit number (36^12 < 2^64): a search with a domain per name makes a probe per
-    // name, and a call of the shared generator per character would cost more than the rest of the probe.
-    static constexpr char kCharacters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    constexpr quint64 kBase = sizeof kCharacters - 1;
+    // Five bits a character, twelve characters from each 64-bit number: a search with a domain per name makes a
+    // probe per name, and a call of the shared generator per character would cost more than the rest of the probe.
+    static constexpr char kCharacters[] = "abcdefghijklmnopqrstuvwxyz234567";
+    static_assert(sizeof kCharacters - 1 == 32);
     QString label(kProbeLabelLength, Qt::Uninitialized);
     quint64 bits = 0;
     int left = 0;
@@ -56,8 +56,8 @@ QString randomLabel()
             bits = QRandomGenerator::global()->generate64();
             left = 12;
         }
-        ch = QLatin1Char(kCharacters[bits % kBase]);
-        bits /= kBase;
+        ch = QLatin1Char(kCharacters[bits & 31]);
+        bits >>= 5;
         --left;
     }
     return label;
