@@ -42,25 +42,25 @@ constexpr qint64 kSlowedHoldMs = 5000;
 constexpr int kSilentNames = 3;
 constexpr int kGoodSlotMs = 100;
 
-QString randomLabel()
+// prefix + a random label + suffix ("www." + label + ".de"), made in one piece: a search with a domain per name makes
+// a probe per name. Five bits a character, twelve characters from each 64-bit number.
+QString probeName(QLatin1StringView prefix, const QString &suffix)
 {
-    // Five bits a character, twelve characters from each 64-bit number: a search with a domain per name makes a
-    // probe per name, and a call of the shared generator per character would cost more than the rest of the probe.
     static constexpr char kCharacters[] = "abcdefghijklmnopqrstuvwxyz234567";
     static_assert(sizeof kCharacters - 1 == 32);
-    QString label(kProbeLabelLength, Qt::Uninitialized);
+    QString name(prefix.size() + kProbeLabelLength + suffix.size(), Qt::Uninitialized);
+    QChar *out = name.data();
+    for (const char ch : prefix)
+        *out++ = QLatin1Char(ch);
     quint64 bits = 0;
-    int left = 0;
-    for (QChar &ch : label) {
-        if (left == 0) {
+    for (int i = 0; i < kProbeLabelLength; ++i) {
+        if (i % 12 == 0)
             bits = QRandomGenerator::global()->generate64();
-            left = 12;
-        }
-        ch = QLatin1Char(kCharacters[bits & 31]);
+        *out++ = QLatin1Char(kCharacters[bits & 31]);
         bits >>= 5;
-        --left;
     }
-    return label;
+    std::copy(suffix.cbegin(), suffix.cend(), out);
+    return name;
 }
 
 } // namespace
@@ -153,7 +153,7 @@ int SearchRun::domainIndex(const QString &name)
     m_domainIndex.insert(name, index);
     // A domain met once the probes are out gets its probe now.
     if (m_probesStarted)
-        addProbe(hostNameFor(randomLabel(), name), index);
+        addProbe(probeName(QLatin1StringView("www."), name), index);
     return index;
 }
 
@@ -317,11 +317,11 @@ void SearchRun::startProbes()
 {
     m_probesStarted = true;
     // ".com" has no wildcard, ".invalid" is reserved: neither name can exist.
-    addProbe(randomLabel() + QStringLiteral(".com"), kComProbe);
-    addProbe(randomLabel() + QStringLiteral(".invalid"), kInvalidProbe);
+    addProbe(probeName({}, QStringLiteral(".com")), kComProbe);
+    addProbe(probeName({}, QStringLiteral(".invalid")), kInvalidProbe);
     for (std::size_t i = 0; i < m_domains.size(); ++i) {
         m_domains[i].first = true;
-        addProbe(hostNameFor(randomLabel(), m_domains[i].name), int(i));
+        addProbe(probeName(QLatin1StringView("www."), m_domains[i].name), int(i));
     }
     m_firstProbesPending = int(m_probes.size());
 }
