@@ -99,12 +99,8 @@ void TestBusyServer::silentServer()
     QVERIFY(silent.isListening());
     const CliResult result = runCli({"--format", "csv", "--server", silent.server(), "--tld", ".test,.com", "ab??"},
                                     cleanCliEnvironment(), {}, 60000);
-    QCOMPARE(result.exitCode, 3);
-    QCOMPARE(result.err, Expected::kServerNotAnswering + "\n");
-    const QStringList rows = result.out.split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(rows.value(0), "host,verdict,address");
-    for (const QString &row : rows.mid(1))
-        QVERIFY2(row.endsWith(",unanswered,"), qPrintable(row));
+    const QString problem = notAnsweredProblem(result, Expected::kServerNotAnswering);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(silent.queries() >= 3);
 }
 

@@ -209,12 +209,8 @@ void TestCli::serverNotAnswering()
     QProcessEnvironment env = cleanCliEnvironment();
     env.insert("RES_OPTIONS", "timeout:1 attempts:1");
     const CliResult result = runCli(QStringList{"--format", "csv", "--server", address} + args, env);
-    QCOMPARE(result.exitCode, 3);
-    QCOMPARE(result.err, Expected::kServerNotAnswering + "\n");
-    const QStringList rows = result.out.split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(rows.value(0), "host,verdict,address");
-    for (const QString &row : rows.mid(1))
-        QVERIFY2(row.endsWith(",unanswered,"), qPrintable(row));
+    const QString problem = notAnsweredProblem(result, Expected::kServerNotAnswering);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     if (responder)
         QVERIFY(responder->queries() >= 1);
 }
