@@ -92,9 +92,9 @@ void TestBusyServer::rateLimitedServer()
 
 void TestBusyServer::silentServer()
 {
-    // A server that answers nothing ends the search once the first name has used up its tries (about 13 s with the
-    // system's time-outs), whatever is left to ask: exit status 3 and the message. Only names whose patience ran out
-    // are filed, as unanswered.
+    // A server that answers nothing ends the search once the first name has used up its tries, or after 20 s of
+    // questions without a reply, whichever comes first, whatever is left to ask: exit status 3 and the message. Only
+    // names whose patience ran out are filed, as unanswered.
     DnsResponder silent{kOwnLoopback, DnsResponder::Behaviour::Silent};
     QVERIFY(silent.isListening());
     const CliResult result = runCli({"--format", "csv", "--server", silent.server(), "--tld", ".test,.com", "ab??"},
