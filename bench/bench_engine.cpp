@@ -4,6 +4,8 @@
 //
 //   bench_engine                 throughput figures, then the memory comparison (in child processes)
 //   bench_engine --memory N      one run stopped after N host names; prints the peak resident set
+//   bench_engine --domains [N [one|own]]   CPU of 80,000 (N) names each under a domain of its own, against all under
+//                                one (or only one of the two runs)
 #include "residentmemory.h"
 #include "scriptedresolver.h"
 #include "searchrun.h"
@@ -13,6 +15,7 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -55,6 +58,50 @@ Outcome runSearchUntil(LookupResult::Kind answer, int jobs, qint64 limit)
     return outcome;
 }
 
+// "kq" + a number under ".d" + a number of its own, or all under ".com"; made as the run asks for them.
+class NumberedSource final : public HostSource
+{
+public:
+    NumberedSource(qint64 count, bool ownDomains) : m_count(count), m_ownDomains(ownDomains) {}
+
+    bool next(HostCandidate *out) override
+    {
+        if (m_next == m_count)
+            return false;
+        out->name = QStringLiteral("kq") + QString::number(m_next);
+        out->domain = m_ownDomains ? QStringLiteral(".d") + QString::number(m_next) : QStringLiteral(".com");
+        out->candidateStart = true;
+        ++m_next;
+        return true;
+    }
+    bool atEnd() const override { return m_next == m_count; }
+    qint64 total() const override { return m_count; }
+
+private:
+    qint64 m_count;
+    bool m_ownDomains;
+    qint64 m_next = 0;
+};
+
+// CPU seconds of a run over count names, each under a domain of its own (each with a probe of its own) or all under
+// one; the resolver answers "no such name" at once.
+void domains(qint64 count, bool ownDomains)
+{
+    ScriptedResolver resolver;
+    resolver.setRecording(false);
+    SearchRun run(std::make_unique<NumberedSource>(count, ownDomains), &resolver, SearchRun::kCliMaxJobs);
+    QObject::connect(&run, &SearchRun::finished, qApp, &QCoreApplication::quit);
+    const std::clock_t cpu = std::clock();
+    QElapsedTimer timer;
+    timer.start();
+    run.start();
+    QCoreApplication::exec();
+    std::printf("%lld names, %-22s %7.3f s CPU  %7.3f s  %lld filed  %lld questions\n", count,
+                ownDomains ? "a domain each" : "under one domain", double(std::clock() - cpu) / CLOCKS_PER_SEC,
+                double(timer.nsecsElapsed()) / 1e9, run.filedCount(), run.questionCount());
+    std::fflush(stdout);
+}
+
 void throughput(const char *label, LookupResult::Kind answer, int jobs, qint64 limit)
 {
     const Outcome o = runSearchUntil(answer, jobs, limit);
@@ -70,6 +117,15 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() >= 2 && args.at(1) == QLatin1String("--domains")) {
+        const qint64 count = args.size() > 2 ? args.at(2).toLongLong() : 80000;
+        const QString which = args.value(3); // "one" or "own": only that run (for valgrind)
+        if (which != QLatin1String("own"))
+            domains(count, false);
+        if (which != QLatin1String("one"))
+            domains(count, true);
+        return 0;
+    }
     if (args.size() == 3 && args.at(1) == QLatin1String("--memory")) {
         const qint64 limit = args.at(2).toLongLong();
         const Outcome o = runSearchUntil(LookupResult::Address, 16, limit);

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -41,13 +42,25 @@ constexpr qint64 kSlowedHoldMs = 5000;
 constexpr int kSilentNames = 3;
 constexpr int kGoodSlotMs = 100;
 
-QString randomLabel()
+// prefix + a random label + suffix ("www." + label + ".de"), made in one piece: a search with a domain per name makes
+// a probe per name. Five bits a character, twelve characters from each 64-bit number.
+QString probeName(QLatin1StringView prefix, const QString &suffix)
 {
-    static constexpr char kCharacters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QString label(kProbeLabelLength, Qt::Uninitialized);
-    for (QChar &ch : label)
-        ch = QLatin1Char(kCharacters[QRandomGenerator::global()->bounded(int(sizeof kCharacters - 1))]);
-    return label;
+    static constexpr char kCharacters[] = "abcdefghijklmnopqrstuvwxyz234567";
+    static_assert(sizeof kCharacters - 1 == 32);
+    QString name(prefix.size() + kProbeLabelLength + suffix.size(), Qt::Uninitialized);
+    QChar *out = name.data();
+    for (const char ch : prefix)
+        *out++ = QLatin1Char(ch);
+    quint64 bits = 0;
+    for (int i = 0; i < kProbeLabelLength; ++i) {
+        if (i % 12 == 0)
+            bits = QRandomGenerator::global()->generate64();
+        *out++ = QLatin1Char(kCharacters[bits & 31]);
+        bits >>= 5;
+    }
+    std::copy(suffix.cbegin(), suffix.cend(), out);
+    return name;
 }
 
 } // namespace
@@ -67,7 +80,12 @@ SearchRun::SearchRun(std::unique_ptr<HostSource> source, Resolver *resolver, int
             pump();
     });
     m_wakeUp.setSingleShot(true);
-    connect(&m_wakeUp, &QTimer::timeout, this, &SearchRun::pump);
+    // Never early: a wake-up that comes before its token or retry is due would only go to sleep again.
+    m_wakeUp.setTimerType(Qt::PreciseTimer);
+    connect(&m_wakeUp, &QTimer::timeout, this, [this] {
+        ++m_wakeUps;
+        pump();
+    });
     m_housekeeping.setInterval(1000);
     connect(&m_housekeeping, &QTimer::timeout, this, &SearchRun::housekeeping);
 }
@@ -117,6 +135,10 @@ void SearchRun::fileKnownFront()
     m_ready.clear();
     for (auto &queue : m_retries)
         queue.clear();
+    m_probes.clear();
+    m_probeQueue.clear();
+    for (auto &queue : m_probeRetries)
+        queue.clear();
 }
 
 int SearchRun::domainIndex(const QString &name)
@@ -131,18 +153,16 @@ int SearchRun::domainIndex(const QString &name)
     m_domainIndex.insert(name, index);
     // A domain met once the probes are out gets its probe now.
     if (m_probesStarted)
-        addProbe(hostNameFor(randomLabel(), name), index);
+        addProbe(probeName(QLatin1StringView("www."), name), index);
     return index;
 }
 
-void SearchRun::addProbe(const QString &name, int domain)
+void SearchRun::addProbe(const QString &name, int target)
 {
     Probe probe;
     probe.name = name;
-    probe.domain = domain;
-    if (domain >= 0)
-        m_domains[std::size_t(domain)].probe = int(m_probes.size());
-    m_probes.push_back(probe);
+    m_probes.emplace(target, std::move(probe));
+    m_probeQueue.push_back(target);
 }
 
 bool SearchRun::frontReady() const
@@ -164,16 +184,8 @@ double SearchRun::pace() const
     return m_rate;
 }
 
-void SearchRun::consumeToken()
+bool SearchRun::tokenFree()
 {
-    if (pace() > 0)
-        m_tokens -= 1;
-}
-
-bool SearchRun::mayAsk()
-{
-    if (m_inFlight >= qMax(1, int(m_limit)))
-        return false;
     const double rate = pace();
     if (rate <= 0)
         return true;
@@ -185,24 +197,65 @@ bool SearchRun::mayAsk()
     return m_tokens >= 1;
 }
 
+bool SearchRun::workNow(qint64 at) const
+{
+    const auto due = [&](const auto &queue, const auto &retryAt) { return !queue.empty() && retryAt(queue.front()) <= at; };
+    const auto probeRetryAt = [this](int target) { return m_probes.at(target).retryAtMs; };
+    const auto hostRetryAt = [this](quint64 seq) { return m_window[std::size_t(seq - m_firstSeq)].retryAtMs; };
+    return !m_probeQueue.empty() || !m_ready.empty() || due(m_probeRetries[0], probeRetryAt) ||
+           due(m_probeRetries[1], probeRetryAt) || due(m_retries[0], hostRetryAt) || due(m_retries[1], hostRetryAt) ||
+           (!m_source->atEnd() && int(m_window.size()) < kLookAhead);
+}
+
+void SearchRun::questionOut()
+{
+    if (m_inFlight++ == 0)
+        m_busySinceMs = now();
+    ++m_questions;
+    if (pace() > 0)
+        m_tokens -= 1;
+}
+
+void SearchRun::questionBack()
+{
+    if (--m_inFlight == 0)
+        m_silentMs += now() - m_busySinceMs;
+}
+
+qint64 SearchRun::silence(qint64 at) const
+{
+    return m_silentMs + (m_inFlight > 0 ? at - m_busySinceMs : 0);
+}
+
 void SearchRun::fill()
 {
     // Probes first, then host names whose next question can go now, then failed questions whose wait is over,
     // then new host names.
+    m_waitingForToken = false;
     HostCandidate candidate;
-    while (m_state == State::Running && mayAsk()) {
+    while (m_state == State::Running && slotFree()) {
         const qint64 at = now();
-        if (m_probesAnswered < m_probes.size()) {
-            bool asked = false;
-            for (std::size_t i = 0; i < m_probes.size() && !asked; ++i) {
-                Probe &probe = m_probes[i];
-                if (!probe.answered && !probe.inFlight && probe.retryAtMs <= at) {
-                    askProbe(i);
-                    asked = true;
-                }
-            }
-            if (asked)
-                continue;
+        if (!tokenFree()) {
+            m_waitingForToken = workNow(at);
+            break;
+        }
+        if (!m_probeQueue.empty()) {
+            const int target = m_probeQueue.front();
+            m_probeQueue.pop_front();
+            askProbe(target);
+            continue;
+        }
+        std::deque<int> *dueProbe = nullptr;
+        for (auto &queue : m_probeRetries) {
+            if (!queue.empty() && m_probes.at(queue.front()).retryAtMs <= at &&
+                (!dueProbe || m_probes.at(queue.front()).retryAtMs < m_probes.at(dueProbe->front()).retryAtMs))
+                dueProbe = &queue;
+        }
+        if (dueProbe) {
+            const int target = dueProbe->front();
+            dueProbe->pop_front();
+            askProbe(target);
+            continue;
         }
         if (!m_ready.empty()) {
             const quint64 seq = m_ready.front();
@@ -229,11 +282,10 @@ void SearchRun::fill()
         }
         if (int(m_window.size()) >= kLookAhead || !m_source->next(&candidate))
             break;
-        if (candidate.candidateStart)
-            emit progressChanged(m_started, m_source->total());
         ++m_started;
         m_window.emplace_back();
         HostState &hs = m_window.back();
+        hs.candidateStart = candidate.candidateStart;
         hs.domain = domainIndex(candidate.domain);
         // The ASCII form DNS is asked with, and the name as written.
         const IdnHost idn = toIdnHost(hostNameFor(candidate.name, candidate.domain));
@@ -265,21 +317,22 @@ void SearchRun::startProbes()
 {
     m_probesStarted = true;
     // ".com" has no wildcard, ".invalid" is reserved: neither name can exist.
-    addProbe(randomLabel() + QStringLiteral(".com"), -1);
-    addProbe(randomLabel() + QStringLiteral(".invalid"), -1);
-    for (std::size_t i = 0; i < m_domains.size(); ++i)
-        addProbe(hostNameFor(randomLabel(), m_domains[i].name), int(i));
-    m_firstProbes = m_probes.size();
+    addProbe(probeName({}, QStringLiteral(".com")), kComProbe);
+    addProbe(probeName({}, QStringLiteral(".invalid")), kInvalidProbe);
+    for (std::size_t i = 0; i < m_domains.size(); ++i) {
+        m_domains[i].first = true;
+        addProbe(probeName(QLatin1StringView("www."), m_domains[i].name), int(i));
+    }
+    m_firstProbesPending = int(m_probes.size());
 }
 
-void SearchRun::askProbe(std::size_t index)
+void SearchRun::askProbe(int target)
 {
-    m_probes[index].inFlight = true;
-    m_probes[index].epoch = m_epoch;
-    ++m_inFlight;
-    ++m_questions;
-    consumeToken();
-    m_resolver->resolveHost(kProbeIdBase + index, m_probes[index].name, QueryType::A);
+    Probe &probe = m_probes.at(target);
+    probe.inFlight = true;
+    probe.epoch = m_epoch;
+    questionOut();
+    m_resolver->resolveHost(kProbeIdBase + Resolver::LookupId(target - kComProbe), probe.name, QueryType::A);
 }
 
 void SearchRun::ask(quint64 seq, HostState &hs)
@@ -287,13 +340,12 @@ void SearchRun::ask(quint64 seq, HostState &hs)
     hs.inFlight = true;
     hs.epoch = m_epoch;
     hs.askedAtMs = now();
-    ++m_inFlight;
-    ++m_questions;
-    consumeToken();
+    questionOut();
     const bool bare = hs.step == Step::BareA;
-    // The IPv6 question right after a definite IPv4 one belongs to the same try of the www name.
+    // The IPv6 question right after a definite IPv4 one belongs to the same try of the www name. Whichever name is
+    // asked, the status names the host name the verdict is for.
     if (hs.step != Step::WwwAaaa || hs.stepFailures > 0)
-        emit lookupStarted(bare ? hs.display.mid(4) : hs.display, hs.stepFailures + 1);
+        emit lookupStarted(hs.display, hs.stepFailures + 1);
     // A receiver may have stopped the run.
     if (m_state == State::Running) {
         m_resolver->resolveHost(seq, bare ? hs.host.mid(4) : hs.host,
@@ -306,7 +358,8 @@ void SearchRun::onLookupFinished(Resolver::LookupId id, const LookupResult &resu
     if (m_state != State::Running)
         return;
     if (id >= kProbeIdBase) {
-        onProbeFinished(std::size_t(id - kProbeIdBase), result);
+        if (id - kProbeIdBase < Resolver::LookupId(std::numeric_limits<int>::max()))
+            onProbeFinished(int(id - kProbeIdBase) + kComProbe, result);
         return;
     }
     if (id < m_firstSeq || id - m_firstSeq >= m_window.size())
@@ -315,7 +368,7 @@ void SearchRun::onLookupFinished(Resolver::LookupId id, const LookupResult &resu
     if (!hs.inFlight)
         return;
     hs.inFlight = false;
-    --m_inFlight;
+    questionBack();
 
     // An IPv6 answer that says the name does not exist, right after its IPv4 answer said it does: no usable answer.
     const bool failed = result.failed() || (hs.step == Step::WwwAaaa && result.kind == LookupResult::NoSuchName);
@@ -337,6 +390,12 @@ void SearchRun::onLookupFinished(Resolver::LookupId id, const LookupResult &resu
             hs.stepFailures = 0;
             hs.step = Step::None;
             advance(id, hs);
+            // No server has answered anything usable in the whole search: it is not the name, it is the server.
+            if (hs.known && !m_anyUsableAnswer) {
+                fileKnownFront();
+                finish(SearchOutcome::ServerNotAnswering);
+                return;
+            }
         }
         pump();
         return;
@@ -386,8 +445,11 @@ void SearchRun::advance(quint64 seq, HostState &hs)
     };
     switch (hs.www) {
     case Known::Address:
-        if (!domainReady(hs.domain))
-            return; // whether the address is an invented one is known once the probes are in
+        if (!domainReady(hs.domain)) {
+            // Whether the address is an invented one is known once the probes are in.
+            m_domains[std::size_t(hs.domain)].waiting.push_back(seq);
+            return;
+        }
         if (!isInvented(hs.wwwAddress)) {
             settle(hs, isWildcard(hs, hs.wwwAddress) ? VerdictKind::WildcardDomain : VerdictKind::TakenAddress);
             return;
@@ -427,8 +489,10 @@ void SearchRun::advance(quint64 seq, HostState &hs)
         settle(hs, VerdictKind::Registered);
         return;
     case Known::Address:
-        if (!domainReady(hs.domain))
+        if (!domainReady(hs.domain)) {
+            m_domains[std::size_t(hs.domain)].waiting.push_back(seq);
             return;
+        }
         if (isInvented(hs.bareAddress))
             settle(hs, VerdictKind::Redirected);
         else if (isWildcard(hs, hs.bareAddress))
@@ -451,25 +515,44 @@ bool SearchRun::isWildcard(const HostState &hs, const QString &address) const
     return m_domains[std::size_t(hs.domain)].wildcardAddresses.contains(address);
 }
 
-void SearchRun::onProbeFinished(std::size_t index, const LookupResult &result)
+void SearchRun::onProbeFinished(int target, const LookupResult &result)
 {
-    if (index >= m_probes.size() || !m_probes[index].inFlight)
+    const auto it = m_probes.find(target);
+    if (it == m_probes.end() || !it->second.inFlight)
         return;
-    Probe &probe = m_probes[index];
+    Probe &probe = it->second;
     probe.inFlight = false;
-    --m_inFlight;
-    noteOutcome(result.failed(), result.kind == LookupResult::TimedOut, kProbeIdBase + index, probe.epoch, -1);
+    questionBack();
+    noteOutcome(result.failed(), result.kind == LookupResult::TimedOut,
+                kProbeIdBase + Resolver::LookupId(target - kComProbe), probe.epoch, -1);
     if (m_state != State::Running)
         return;
-    if (result.failed() && ++probe.failures < m_tries) {
-        probe.retryAtMs = now() + (probe.failures == 1 ? m_patience.firstRetryMs : m_patience.laterRetryMs);
+    // Only silence is worth the probe's patience: a refusal or a server failure invents no address.
+    if (result.kind == LookupResult::TimedOut && ++probe.failures < m_tries) {
+        const bool first = probe.failures == 1;
+        probe.retryAtMs = now() + (first ? m_patience.firstRetryMs : m_patience.laterRetryMs);
+        m_probeRetries[first ? 0 : 1].push_back(target);
         pump();
         return;
     }
-    probe.answered = true;
-    probe.result = result;
-    ++m_probesAnswered;
-    evaluateProbes();
+    m_probes.erase(it);
+    if (target < 0) {
+        if (result.kind == LookupResult::Address)
+            m_inventedAddresses.insert(result.address);
+        --m_firstProbesPending;
+    } else {
+        Domain &domain = m_domains[std::size_t(target)];
+        domain.probeAnswered = true;
+        domain.probeResult = result;
+        if (domain.first)
+            --m_firstProbesPending;
+    }
+    if (!m_inventedKnown) {
+        evaluateProbes();
+    } else if (target >= 0) {
+        // A domain met later is evaluated as soon as its own probe is in.
+        evaluateDomain(m_domains[std::size_t(target)]);
+    }
     if (m_state == State::Running)
         pump();
 }
@@ -477,42 +560,40 @@ void SearchRun::onProbeFinished(std::size_t index, const LookupResult &result)
 void SearchRun::evaluateProbes()
 {
     // The probes started with the search are evaluated together, once all are in: the invented answers first, then
-    // the wildcard domains in list order. A domain met later is evaluated as soon as its own probe is in.
-    if (!m_inventedKnown) {
-        for (std::size_t i = 0; i < m_firstProbes; ++i) {
-            if (!m_probes[i].answered)
-                return;
-        }
-        for (const Probe &probe : m_probes) {
-            if (probe.domain < 0 && probe.result.kind == LookupResult::Address)
-                m_inventedAddresses.insert(probe.result.address);
-        }
-        m_inventedKnown = true;
-        if (!m_inventedAddresses.isEmpty())
-            emit inventedAnswersFound();
-    }
-    bool evaluated = false;
+    // the wildcard domains in list order (with any domain met meanwhile whose probe is in).
+    if (m_firstProbesPending > 0)
+        return;
+    m_inventedKnown = true;
+    if (!m_inventedAddresses.isEmpty())
+        emit inventedAnswersFound();
     for (Domain &domain : m_domains) {
         if (m_state != State::Running)
             return;
-        if (domain.evaluated || domain.probe < 0 || !m_probes[std::size_t(domain.probe)].answered)
-            continue;
-        domain.evaluated = true;
-        evaluated = true;
-        // A lying resolver answers the domain probes as well; only an answer of another kind shows a wildcard.
-        const LookupResult &result = m_probes[std::size_t(domain.probe)].result;
-        if (result.kind == LookupResult::Address && !isInvented(result.address)) {
-            domain.wildcardAddresses.insert(result.address);
-            emit wildcardDomainFound(domain.name);
-        }
+        if (domain.probeAnswered && !domain.evaluated)
+            evaluateDomain(domain);
     }
-    if (m_state != State::Running || !evaluated)
-        return;
+}
+
+void SearchRun::evaluateDomain(Domain &domain)
+{
+    domain.evaluated = true;
+    // A lying resolver answers the domain probes as well; only an answer of another kind shows a wildcard.
+    const LookupResult &result = domain.probeResult;
+    if (result.kind == LookupResult::Address && !isInvented(result.address)) {
+        domain.wildcardAddresses.insert(result.address);
+        emit wildcardDomainFound(domain.name);
+    }
     // Host names that found an address meanwhile waited for this: an invented one sends them on to their bare domain.
-    for (std::size_t i = 0; i < m_window.size(); ++i) {
-        HostState &hs = m_window[i];
-        if (!hs.known && !hs.inFlight && !hs.waiting && hs.step == Step::None && domainReady(hs.domain))
-            advance(m_firstSeq + i, hs);
+    std::vector<quint64> waiting;
+    waiting.swap(domain.waiting);
+    for (const quint64 seq : waiting) {
+        if (m_state != State::Running)
+            return;
+        if (seq < m_firstSeq || seq - m_firstSeq >= m_window.size())
+            continue;
+        HostState &hs = m_window[std::size_t(seq - m_firstSeq)];
+        if (!hs.known && !hs.inFlight && !hs.waiting && hs.step == Step::None)
+            advance(seq, hs);
     }
 }
 
@@ -520,11 +601,14 @@ void SearchRun::noteOutcome(bool failed, bool timedOut, quint64 name, quint32 ep
 {
     const qint64 at = now();
     if (!timedOut) {
-        m_lastReplyMs = at;
+        // A reply: the server is there. Silence counts again from here, and only while questions are out.
+        m_silentMs = 0;
+        m_busySinceMs = at;
         m_silentNames.clear();
+        m_anyUsableAnswer = m_anyUsableAnswer || !failed;
     } else {
         m_silentNames.insert(name);
-        if (at - m_lastReplyMs >= m_patience.silentServerMs && m_silentNames.size() >= kSilentNames) {
+        if (silence(at) >= m_patience.silentServerMs && m_silentNames.size() >= kSilentNames) {
             fileKnownFront();
             finish(SearchOutcome::ServerNotAnswering);
             return;
@@ -623,8 +707,8 @@ void SearchRun::housekeeping()
     const qint64 at = now();
     if (m_slowed && at - m_lastOverloadMs >= kSlowedHoldMs)
         setSlowed(false);
-    // Every name may be waiting for its next try: no question ends, yet the server has been silent long enough.
-    if (at - m_lastReplyMs >= m_patience.silentServerMs && m_silentNames.size() >= kSilentNames) {
+    // The questions still out have been silent long enough, before any of them timed out.
+    if (silence(at) >= m_patience.silentServerMs && m_silentNames.size() >= kSilentNames) {
         fileKnownFront();
         finish(SearchOutcome::ServerNotAnswering);
     }
@@ -634,6 +718,11 @@ void SearchRun::armWakeUp()
 {
     if (m_state != State::Running)
         return;
+    // Every place taken: the next reply (or time-out) comes back through onLookupFinished and asks again.
+    if (!slotFree()) {
+        m_wakeUp.stop();
+        return;
+    }
     const qint64 at = now();
     qint64 earliest = -1;
     const auto consider = [&](qint64 due) {
@@ -644,19 +733,20 @@ void SearchRun::armWakeUp()
         if (!queue.empty())
             consider(m_window[std::size_t(queue.front() - m_firstSeq)].retryAtMs);
     }
-    for (const Probe &probe : m_probes) {
-        if (!probe.answered && !probe.inFlight && probe.failures > 0)
-            consider(probe.retryAtMs);
+    for (const auto &queue : m_probeRetries) {
+        if (!queue.empty())
+            consider(m_probes.at(queue.front()).retryAtMs);
     }
-    // Waiting for a token: the next one is due when the bucket has refilled to one.
-    const double rate = pace();
-    const bool work = !m_ready.empty() || (!m_source->atEnd() && int(m_window.size()) < kLookAhead);
-    if (rate > 0 && m_tokens < 1 && work && m_inFlight < qMax(1, int(m_limit)))
-        consider(m_tokensAtMs + qint64((1 - m_tokens) * 1000 / rate) + 1);
+    if (m_waitingForToken)
+        consider(at);
     if (earliest < 0) {
         m_wakeUp.stop();
         return;
     }
+    // Every question needs a token: none goes before the bucket has refilled to one.
+    const double rate = pace();
+    if (rate > 0 && m_tokens < 1)
+        earliest = qMax(earliest, m_tokensAtMs + qint64(std::ceil((1 - m_tokens) * 1000 / rate)) + 1);
     const int wait = int(qBound(qint64(0), earliest - at, qint64(std::numeric_limits<int>::max())));
     if (!m_wakeUp.isActive() || m_wakeUp.remainingTime() > wait)
         m_wakeUp.start(wait);
@@ -722,6 +812,9 @@ void SearchRun::fileFront()
     if (hs.verdict == VerdictKind::TakenAddress)
         verdict.address = hs.wwwAddress;
     emit hostFiled(verdict);
+    // The progress follows the names filed: the candidate whose first host name this is.
+    if (hs.candidateStart && m_state == State::Running)
+        emit progressChanged(m_filed - 1, m_source->total());
 }
 
 void SearchRun::finish(SearchOutcome outcome)

@@ -16,6 +16,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // One search: judges every host name its source gives ("www." + candidate + domain for every ticked top-level domain of
@@ -35,15 +36,18 @@
 // Pace: questions in flight start at 16 (or the maximum, if lower) and double while answers stay good. When server
 // failures and time-outs rise across many names (not the repeated failures of one bad name), the number halves, the
 // questions are paced at about the rate the server still answered, and the pace rises again slowly while answers
-// stay good. When every question of 20 s ended without any reply, across at least three names, the run ends as a
-// stop does, with SearchOutcome::ServerNotAnswering.
+// stay good. The run ends as a stop does, with SearchOutcome::ServerNotAnswering, when its questions were out for 20 s
+// in all without any reply, across at least three names (only the time with a question in flight counts: a run held
+// by its source, or waiting for a name's next try, is not kept waiting by the server), and as soon as a host name has
+// spent its patience while no server has given a single usable answer in the whole search.
 //
 // Probes, asked before the first host name and counted like every question: a random name under ".com" and under
 // ".invalid" (which exist nowhere) and "www." + a random name under every domain (the ticked ones at once, any other
 // when its first host name comes). An address for the first two is one the resolver invents for names that do not
 // exist; one for the others (unless it is such an invented one) is the answer of a domain that answers every name.
 // Names answered with those addresses get no verdict from DNS. No host name is filed before the probes of the
-// invented answers and of its domain have answered; a probe without a usable answer finds nothing.
+// invented answers and of its domain have answered; a probe without a usable answer finds nothing. Only a probe that
+// timed out is asked again: a refusal or a server failure invents no address, so it holds nothing back.
 //
 // Everything happens on the event loop: start() returns at once and nothing is filed before the event loop runs.
 // The run reports data, never text: the signals below carry what happened, and wording.h words it in German for the
@@ -109,8 +113,11 @@ public:
     qint64 startedCount() const { return m_started; }
     // The characters a "?" runs through (the progress bar's range); 0 for a pattern without "?".
     int charSetSize() const { return m_source->charSetSize(); }
-    // Questions asked so far (probes and retries included), and the most in flight at once.
+    // Questions asked so far (probes and retries included).
     qint64 questionCount() const { return m_questions; }
+    // How often the run's timer woke it up to ask its next questions: a run that must wait (for a free place, a token
+    // of the rate, a due retry) sleeps until then instead of spinning.
+    qint64 wakeUpCount() const { return m_wakeUps; }
     // The current limit of questions in flight.
     int jobLimit() const { return int(m_limit); }
     bool isSlowedDown() const { return m_slowed; }
@@ -118,14 +125,15 @@ public:
 signals:
     // A host name with its verdict, in check order. hitCount() and filedCount() already count it.
     void hostFiled(const Verdict &verdict);
-    // A question about name starts: the www host name or the bare domain; attempt 1 for its first try, 2 after one
-    // failure, and so on.
+    // A question about the host name starts (the www host name the verdict is for, whether its www name or its bare
+    // domain is asked); attempt 1 for the question's first try, 2 after one failure, and so on.
     void lookupStarted(const QString &name, int attempt);
     // At most once per search: the resolver invents answers for names that do not exist.
     void inventedAnswersFound();
     // Once per ticked domain that answers every name (in list order, as soon as the probes are in).
     void wildcardDomainFound(const QString &domain);
-    // As each candidate starts: the host names started before it, of the total (-1 while unknown).
+    // As the first host name of each candidate is filed: the host names filed before it, of the total (-1 while
+    // unknown). Nothing before the first filing, so a search whose server does not answer leaves the count at 0.
     void progressChanged(qint64 done, qint64 total);
     // The server fails for many names: the run has slowed down (true), or runs at full pace again (false).
     void slowedDown(bool slowed);
@@ -179,47 +187,61 @@ private:
         bool inFlight = false;
         bool waiting = false; // in the retry queue
         bool known = false;
+        bool candidateStart = false; // the first host name of its candidate
         VerdictKind verdict = VerdictKind::Free;
     };
 
+    // A probe not yet answered. Its target: kComProbe or kInvalidProbe for a name that exists nowhere, else the
+    // domain under test (in m_domains).
     struct Probe
     {
         QString name;
-        int domain = -1; // the domain under test (in m_domains); -1: a name that exists nowhere
-        bool answered = false;
-        bool inFlight = false;
-        quint8 failures = 0;
-        quint32 epoch = 0;
         qint64 retryAtMs = 0;
-        LookupResult result;
+        quint32 epoch = 0;
+        quint8 failures = 0;
+        bool inFlight = false;
     };
+    static constexpr int kComProbe = -2;
+    static constexpr int kInvalidProbe = -1;
 
-    // A domain the search meets, with its probe and what that found.
+    // A domain the search meets, with what its probe found, and the host names that wait for it.
     struct Domain
     {
         QString name;
-        int probe = -1; // in m_probes, once the probes have started
+        bool first = false;         // its probe started with the search: evaluated with the invented answers
+        bool probeAnswered = false; // its result is in (evaluated once the invented answers are known)
         bool evaluated = false;
+        LookupResult probeResult;
         QSet<QString> wildcardAddresses;
+        // Host names with an address that can be judged only once the domain is ready (see domainReady).
+        std::vector<quint64> waiting;
     };
 
     int domainIndex(const QString &name);
-    void addProbe(const QString &name, int domain);
+    void addProbe(const QString &name, int target);
     void fill();
-    bool mayAsk();
-    // Questions per second now (0: no pace), and taking one question's place in it.
+    // A place for one more question in flight, and a token of the pace for it.
+    bool slotFree() const { return m_inFlight < qMax(1, int(m_limit)); }
+    bool tokenFree();
+    // Whether a question could go now, given a place and a token.
+    bool workNow(qint64 at) const;
+    // Questions per second now (0: no pace).
     double pace() const;
-    void consumeToken();
+    void questionOut();
+    void questionBack();
+    // How long questions have been in flight since the last reply of any kind.
+    qint64 silence(qint64 at) const;
     void startProbes();
-    void askProbe(std::size_t index);
+    void askProbe(int target);
     void ask(quint64 seq, HostState &hs);
     void onLookupFinished(Resolver::LookupId id, const LookupResult &result);
-    void onProbeFinished(std::size_t index, const LookupResult &result);
+    void onProbeFinished(int target, const LookupResult &result);
     void advance(quint64 seq, HostState &hs);
     void settle(HostState &hs, VerdictKind verdict);
     bool isInvented(const QString &address) const { return m_inventedAddresses.contains(address); }
     bool isWildcard(const HostState &hs, const QString &address) const;
     void evaluateProbes();
+    void evaluateDomain(Domain &domain);
     // Whether the verdicts of names under the domain can be known: the invented answers and its wildcard are.
     bool domainReady(int domain) const;
     // Whether the front of the window, known, may be filed.
@@ -257,6 +279,9 @@ private:
     // failure, and after a later one.
     std::array<std::deque<quint64>, 2> m_retries;
     int m_inFlight = 0;
+    // Set by fill() when a question could go but for a token of the pace.
+    bool m_waitingForToken = false;
+    qint64 m_wakeUps = 0;
     qint64 m_hits = 0;
     qint64 m_filed = 0;
     qint64 m_started = 0;
@@ -287,17 +312,25 @@ private:
     // The round trip of a good reply, smoothed.
     double m_roundTripMs = 0;
     bool m_slowed = false;
-    // The last reply of any kind, and the names whose questions timed out since.
-    qint64 m_lastReplyMs = 0;
+    // The time questions were in flight since the last reply of any kind (up to m_busySinceMs, while some still are),
+    // and the names whose questions timed out since.
+    qint64 m_silentMs = 0;
+    qint64 m_busySinceMs = 0;
     QSet<quint64> m_silentNames;
+    // Some server gave a usable answer (an address, "exists", "no such name") to some question of this search.
+    bool m_anyUsableAnswer = false;
 
-    std::vector<Probe> m_probes;
+    // The probes not yet answered, by target; those to ask now, in order; those waiting to be asked again after a
+    // time-out (after the first and after a later one, each in the order of its due times).
+    std::unordered_map<int, Probe> m_probes;
+    std::deque<int> m_probeQueue;
+    std::array<std::deque<int>, 2> m_probeRetries;
     std::vector<Domain> m_domains;
     QHash<QString, int> m_domainIndex;
     bool m_probesStarted = false;
-    std::size_t m_probesAnswered = 0;
-    // The probes started with the search (the invented answers' and the known domains'): evaluated together.
-    std::size_t m_firstProbes = 0;
+    // The probes started with the search (the invented answers' and the known domains') still unanswered: they are
+    // evaluated together.
+    int m_firstProbesPending = 0;
     bool m_inventedKnown = false;
     // Addresses the resolver gives for names that do not exist.
     QSet<QString> m_inventedAddresses;

@@ -559,7 +559,7 @@ void TestMainWindow::notices_data()
     QTest::newRow("honest resolver") << "honest" << QStringList() << "Fertig.";
     QTest::newRow("two domains answer every name")
         << "wildcards" << QStringList{wildcardNotice(".de"), wildcardNotice(".org")} << "Fertig.";
-    QTest::newRow("server silent") << "silent" << QStringList{kServerSilent} << kServerSilent;
+    QTest::newRow("server silent") << "silent" << QStringList{kServerNotAnswering} << kServerNotAnswering;
 }
 
 void TestMainWindow::notices()

@@ -132,9 +132,10 @@ void TestRegistryCheck::afterTheSearch()
 
 void TestRegistryCheck::stopWhileChecking()
 {
-    // Stop ends the registry check at once; the names keep their DNS verdicts.
+    // Stop ends the registry check at once; the names keep their DNS verdicts, also once the registry's late answers
+    // would have come.
     RdapTestServer::Answer slow = RdapTestServer::Answer::notFound();
-    slow.delayMs = 3000;
+    slow.delayMs = 500;
     m_rdap->setFallback(slow);
     WindowHarness h(script);
     h.window.setAutomaticRegistryCheck(true, false);
@@ -144,7 +145,8 @@ void TestRegistryCheck::stopWhileChecking()
     h.command(0)->click();
     QVERIFY(h.atRest());
     QCOMPARE(h.statusBar()->panelText(StatusBar::Activity), QStringLiteral("Abbruch durch Anwender."));
-    QTest::qWait(100);
+    QTest::qWait(700);
+    QVERIFY(m_rdap->requests() > 0);
     QCOMPARE(h.shownEntries(FreeList), before);
 }
 

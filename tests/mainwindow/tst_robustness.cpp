@@ -575,7 +575,7 @@ void TestRobustness::closeDuringSearch()
         // While the run is still starting its lookups: a close from within one of its own signals.
         connect(h->statusBar(), &StatusBar::panelTextChanged, &h->window,
                 [&h](StatusBar::Panel panel, const QString &text) {
-                    if (panel == StatusBar::Activity && text.startsWith(QLatin1String("abc.org ")))
+                    if (panel == StatusBar::Activity && text.startsWith(QLatin1String("www.abc.org ")))
                         h->window.close();
                 });
         h->command(0)->click();

@@ -11,6 +11,22 @@ QProcessEnvironment cleanCliEnvironment()
     return env;
 }
 
+QString notAnsweredProblem(const CliResult &result, const QString &message)
+{
+    if (result.exitCode != 3)
+        return QStringLiteral("exit status %1").arg(result.exitCode);
+    if (result.err != message + QLatin1Char('\n'))
+        return QStringLiteral("stderr: ") + result.err;
+    const QStringList rows = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (rows.value(0) != QLatin1String("host,verdict,address"))
+        return QStringLiteral("header: ") + rows.value(0);
+    for (const QString &row : rows.mid(1)) {
+        if (!row.endsWith(QLatin1String(",unanswered,")))
+            return QStringLiteral("row: ") + row;
+    }
+    return {};
+}
+
 CliResult runCli(const QStringList &args, const QProcessEnvironment &env, const QByteArray &input, int timeoutMs)
 {
     QProcess process;

@@ -92,18 +92,15 @@ void TestBusyServer::rateLimitedServer()
 
 void TestBusyServer::silentServer()
 {
-    // A server that answers nothing ends the search after about 20 s, whatever is left to ask: exit status 3 and the
-    // message. Only names whose patience ran out are filed, as unanswered.
+    // A server that answers nothing ends the search once the first name has used up its tries, or after 20 s of
+    // questions without a reply, whichever comes first, whatever is left to ask: exit status 3 and the message. Only
+    // names whose patience ran out are filed, as unanswered.
     DnsResponder silent{kOwnLoopback, DnsResponder::Behaviour::Silent};
     QVERIFY(silent.isListening());
     const CliResult result = runCli({"--format", "csv", "--server", silent.server(), "--tld", ".test,.com", "ab??"},
                                     cleanCliEnvironment(), {}, 60000);
-    QCOMPARE(result.exitCode, 3);
-    QCOMPARE(result.err, Expected::kServerNotAnswering + "\n");
-    const QStringList rows = result.out.split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(rows.value(0), "host,verdict,address");
-    for (const QString &row : rows.mid(1))
-        QVERIFY2(row.endsWith(",unanswered,"), qPrintable(row));
+    const QString problem = notAnsweredProblem(result, Expected::kServerNotAnswering);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(silent.queries() >= 3);
 }
 

@@ -1,6 +1,8 @@
 #include "clirun.h"
 #include "dnsmasqprocess.h"
 #include "dnsresponder.h"
+#include "expectedtexts.h"
+#include "loopbackudpsocket.h"
 #include "lyingdnsproxy.h"
 #include "ownloopback.h"
 #include "rdaptestserver.h"
@@ -58,8 +60,8 @@ private slots:
     void textRowsFromEnvironment();
     void bareDomainsWildcardsAndLies_data();
     void bareDomainsWildcardsAndLies();
-    void unanswered_data();
-    void unanswered();
+    void serverNotAnswering_data();
+    void serverNotAnswering();
     void refusals_data();
     void refusals();
     void namesAndDomains_data();
@@ -175,27 +177,48 @@ void TestCli::bareDomainsWildcardsAndLies()
         QVERIFY(proxy.invented() > 0);
 }
 
-void TestCli::unanswered_data()
+void TestCli::serverNotAnswering_data()
 {
-    QTest::addColumn<int>("mode");
-    QTest::newRow("refused") << int(DnsResponder::Behaviour::Refused);
-    QTest::newRow("server failure") << int(DnsResponder::Behaviour::ServerFailure);
-    QTest::newRow("silent") << int(DnsResponder::Behaviour::Silent);
+    // The server (a closed port, or a responder that drops or refuses every question), and the arguments: 1, 4 and
+    // 100 host names.
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QStringList>("args");
+    const QStringList one{"--tld", ".test", "abc"};
+    const QStringList four{"--tld", ".test,.com,.net,.org", "abc"};
+    const QStringList hundred{"--tld", ".test", "--digits", "ab??"};
+    for (const char *server : {"closed", "silent"}) {
+        QTest::addRow("%s, 1 name", server) << server << one;
+        QTest::addRow("%s, 4 names", server) << server << four;
+        QTest::addRow("%s, 100 names", server) << server << hundred;
+    }
+    QTest::newRow("refused, 1 name") << "refused" << one;
+    QTest::newRow("server failure, 4 names") << "servfail" << four;
 }
 
-void TestCli::unanswered()
+void TestCli::serverNotAnswering()
 {
-    // A lookup that got no usable answer is never reported as free. resolv.conf's options, given here through
-    // RES_OPTIONS, shorten the wait for the silent server.
-    QFETCH(int, mode);
-    DnsResponder fake{kOwnLoopback, DnsResponder::Behaviour(mode)};
-    QVERIFY(fake.isListening());
+    // A search without a single usable answer from its server says so and ends with exit status 3, whatever the
+    // number of names; a name without a usable answer is never free. resolv.conf's options, given here through
+    // RES_OPTIONS, shorten the wait.
+    QFETCH(QString, server);
+    QFETCH(QStringList, args);
+    std::unique_ptr<DnsResponder> responder;
+    QString address = closedServer(kOwnLoopback);
+    if (server != "closed") {
+        const DnsResponder::Behaviour behaviour = server == "silent"    ? DnsResponder::Behaviour::Silent
+                                                  : server == "refused" ? DnsResponder::Behaviour::Refused
+                                                                        : DnsResponder::Behaviour::ServerFailure;
+        responder = std::make_unique<DnsResponder>(kOwnLoopback, behaviour);
+        QVERIFY(responder->isListening());
+        address = responder->server();
+    }
     QProcessEnvironment env = cleanCliEnvironment();
     env.insert("RES_OPTIONS", "timeout:1 attempts:1");
-    const CliResult result = runCli({"--format", "csv", "--server", fake.server(), "--tld", ".test", "abc"}, env);
-    QCOMPARE(result.exitCode, 0);
-    QCOMPARE(result.out, "host,verdict,address\nwww.abc.test,unanswered,\n");
-    QVERIFY(fake.queries() >= 1);
+    const CliResult result = runCli(QStringList{"--format", "csv", "--server", address} + args, env);
+    const QString problem = notAnsweredProblem(result, Expected::kServerNotAnswering);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    if (responder)
+        QVERIFY(responder->queries() >= 1);
 }
 
 void TestCli::refusals_data()

@@ -137,7 +137,8 @@ private:
     QHash<LookupId, QString> m_lookups;
 };
 
-// Runs a search to its end and returns its entries; onFiled sees every verdict as it is filed.
+// Runs a search to its end and returns its entries, followed by the end text when it did not complete; onFiled sees
+// every verdict as it is filed.
 // A failed question is asked again soon, so that the tests need not wait for the patience of a real search.
 constexpr SearchRun::Patience kQuickPatience{20, 50, 20000};
 
@@ -155,9 +156,10 @@ QStringList runSearch(const SearchRequest &request, Resolver *resolver, int jobs
     });
     QSignalSpy finished(&run, &SearchRun::finished);
     run.start();
-    if (!finished.wait(timeoutMs) || finished.first().first().value<SearchOutcome>() != SearchOutcome::Completed)
-        return entries << QStringLiteral("(the search did not end normally)");
-    return entries;
+    if (!finished.wait(timeoutMs))
+        return entries << QStringLiteral("(the search did not end)");
+    const auto outcome = finished.first().first().value<SearchOutcome>();
+    return outcome == SearchOutcome::Completed ? entries : entries << endText(outcome);
 }
 
 // The environment without the variables that steer DNS; short time-outs for servers that are not there.
@@ -237,10 +239,10 @@ void TestFaults::serverStopsAndComesBack_data()
 
 void TestFaults::serverStopsAndComesBack()
 {
-    // The server goes away before the 11th name in check order is first looked up and is back before the 61st. A
-    // name whose lookups all started and ended while it was away is unanswered; one whose lookups all started and
-    // ended while it was there gets its true verdict; one in between gets either, and is never free unless it is
-    // free. The search ends normally.
+    // The server goes away before the 21st name in check order is first looked up (its first answers are in by then,
+    // even with 16 in flight) and is back before the 61st. A name whose lookups all started and ended while it was
+    // away is unanswered; one whose lookups all started and ended while it was there gets its true verdict; one in
+    // between gets either, and is never free unless it is free. The search ends normally.
     if (!m_haveDnsmasq)
         QSKIP("dnsmasq is not installed");
     QFETCH(int, jobs);
@@ -251,7 +253,7 @@ void TestFaults::serverStopsAndComesBack()
     bool restarted = false;
     // "ab??" runs the first "?" fastest: ab00, ab10, ..., ab90, ab01, ...
     resolver.beforeFirstLookup = [&](const QString &host) {
-        if (host == "www.ab01.test") {
+        if (host == "www.ab02.test") {
             dns.stop();
             resolver.phase = 1;
         } else if (host == "www.ab06.test") {
@@ -285,7 +287,7 @@ void TestFaults::serverStopsAndComesBack()
             QVERIFY2(isTrueEntry(host, entry) || entry == unansweredEntry(host), qPrintable(entry + trace));
         }
     }
-    // Everything from the 61st name on started after the return; of the 50 before, many lost every try to the
+    // Everything from the 61st name on started after the return; of the 40 before, many lost every try to the
     // absence (how many depends on how the failed tries and the new names shared the places in flight).
     QCOMPARE(afterReturn, 40);
     QVERIFY2(whileAway > 0, qPrintable(QString::number(whileAway)));
@@ -295,7 +297,8 @@ void TestFaults::misbehavingServers_data()
 {
     // The servers in the order they are asked: dnsmasq, a port on which nothing listens, or a responder that
     // misbehaves. With dnsmasq among them, every name gets its true verdict (the one with many addresses over
-    // TCP); without, every name is unanswered.
+    // TCP); without, the search ends as soon as the first name has used up its tries, as one whose server does not
+    // answer, and every name filed is unanswered.
     QTest::addColumn<QStringList>("servers");
     const auto row = [](const char *name, const QStringList &servers) { QTest::newRow(name) << servers; };
     row("dnsmasq", {"dnsmasq"});
@@ -348,9 +351,14 @@ void TestFaults::misbehavingServers()
         }
     }
     auto resolver = makeResolver(list.join(','), 150, 2);
-    const QStringList entries = runSearch(makeRequest("ab?"), resolver.get(), 16);
-    QCOMPARE(entries.size(), 10);
-    for (int digit = 0; digit <= 9; ++digit) {
+    QStringList entries = runSearch(makeRequest("ab?"), resolver.get(), 16);
+    if (!withDnsmasq) {
+        QCOMPARE(entries.takeLast(), endText(SearchOutcome::ServerNotAnswering));
+        QVERIFY2(entries.size() < 10, qPrintable(entries.join(", ")));
+    } else {
+        QCOMPARE(entries.size(), 10);
+    }
+    for (int digit = 0; digit < entries.size(); ++digit) {
         const QString host = QStringLiteral("www.ab%1.test").arg(digit);
         const QString &entry = entries.at(digit);
         QVERIFY2(withDnsmasq ? isTrueEntry(host, entry) : entry == unansweredEntry(host), qPrintable(entry));
@@ -427,21 +435,24 @@ void TestFaults::answersThatDisagree_data()
     // How the answers to the IPv4 and the IPv6 question together decide (the responder answers every name alike, the
     // bare domain too). "No such name" for the IPv4 question decides (servers that never answer IPv6 questions are
     // common), and the IPv6 question is asked only of a name that exists without an IPv4 address; "no such name" for
-    // it then contradicts the IPv4 answer and is no usable answer.
+    // it then contradicts the IPv4 answer and is no usable answer. Where no IPv4 question gets a usable answer, not
+    // even the probes', the server counts as not answering.
     QTest::addColumn<int>("forIpv4");
     QTest::addColumn<int>("forIpv6");
     QTest::addColumn<QString>("entry");
-    const auto row = [](const char *name, Behaviour ipv4, Behaviour ipv6, const char *entry) {
-        QTest::newRow(name) << int(ipv4) << int(ipv6) << QString::fromUtf8(entry);
+    const auto row = [](const char *name, Behaviour ipv4, Behaviour ipv6, const QString &entry) {
+        QTest::newRow(name) << int(ipv4) << int(ipv6) << entry;
     };
     row("no such name for both", Behaviour::NoSuchName, Behaviour::NoSuchName, "www.abc.test");
     row("no such name, IPv6 silent", Behaviour::NoSuchName, Behaviour::Silent, "www.abc.test");
     row("no such name, IPv6 server failure", Behaviour::NoSuchName, Behaviour::ServerFailure, "www.abc.test");
-    row("IPv4 silent, no such name for IPv6", Behaviour::Silent, Behaviour::NoSuchName, "www.abc.test [keine Antwort]");
+    const QString notAnswering = "\n" + endText(SearchOutcome::ServerNotAnswering);
+    row("IPv4 silent, no such name for IPv6", Behaviour::Silent, Behaviour::NoSuchName,
+        "www.abc.test [keine Antwort]" + notAnswering);
     row("IPv4 server failure, no such name for IPv6", Behaviour::ServerFailure, Behaviour::NoSuchName,
-        "www.abc.test [keine Antwort]");
+        "www.abc.test [keine Antwort]" + notAnswering);
     row("IPv4 unknown code, no such name for IPv6", Behaviour::UnknownCode, Behaviour::NoSuchName,
-        "www.abc.test [keine Antwort]");
+        "www.abc.test [keine Antwort]" + notAnswering);
     row("no IPv4 record, no such name for IPv6", Behaviour::NoData, Behaviour::NoSuchName,
         "www.abc.test [keine Antwort]");
     // "No such name" is a definite answer: the IPv6 question is not asked, and cannot contradict it.
@@ -460,14 +471,15 @@ void TestFaults::answersThatDisagree()
     DnsResponder responder{kOwnLoopback, Behaviour(forIpv4), Behaviour(forIpv6)};
     QVERIFY(responder.isListening());
     auto resolver = makeResolver(responder.server(), 200, 2);
-    QCOMPARE(runSearch(makeRequest("abc"), resolver.get(), 4), QStringList{entry});
+    QCOMPARE(runSearch(makeRequest("abc"), resolver.get(), 4), entry.split('\n'));
 }
 
 void TestFaults::silentServerWithDefaultTimeOuts()
 {
     // A server that never answers: with the resolver's own time-outs and the search's own patience (nothing in
     // resolv.conf or RES_OPTIONS), the name is filed as unanswered after three tries spread over more than ten
-    // seconds, one question each (the probes' three names likewise), within 15 s.
+    // seconds, one question each (the probes' three names likewise), within 15 s; then the search ends, as one whose
+    // server does not answer.
     if (resolvConfSetsTiming())
         QSKIP("/etc/resolv.conf sets its own time-outs");
     const auto noResOptions = ScopedEnvironment::unset("RES_OPTIONS");
@@ -482,7 +494,8 @@ void TestFaults::silentServerWithDefaultTimeOuts()
     const QStringList entries =
         runSearch(makeRequest("abc"), resolver.get(), SearchRun::kWindowMaxJobs, {}, 30000, SearchRun::Patience{});
     const qint64 elapsed = clock.elapsed();
-    QCOMPARE(entries, QStringList{unansweredEntry("www.abc.test")});
+    QCOMPARE(entries,
+             (QStringList{unansweredEntry("www.abc.test"), endText(SearchOutcome::ServerNotAnswering)}));
     QVERIFY2(elapsed >= 10000 && elapsed < 15000, qPrintable(QString::number(elapsed)));
     // The three probes and the bare domain three times each, then the www name once (its patience is spent).
     QCOMPARE(silent.queries(), 4 * 3 + 1);

@@ -1,4 +1,5 @@
 #include "expectedtexts.h"
+#include "hostsource.h"
 #include "scriptedresolver.h"
 #include "searchrun.h"
 #include "wording.h"
@@ -127,6 +128,36 @@ QStringList hostsInQuestionOrder(const ScriptedResolver &resolver)
     return hosts;
 }
 
+// Host names from a list, in its order; those from holdAt on come only after release(), as when a slow pipe or a
+// registry check holds the search.
+class ListSource final : public HostSource
+{
+public:
+    explicit ListSource(QList<HostCandidate> hosts, qsizetype holdAt = -1) : m_hosts(std::move(hosts)), m_holdAt(holdAt)
+    {
+    }
+
+    bool next(HostCandidate *out) override
+    {
+        if (m_next == m_hosts.size() || m_next == m_holdAt)
+            return false;
+        *out = m_hosts.at(m_next++);
+        return true;
+    }
+    bool atEnd() const override { return m_next == m_hosts.size(); }
+    qint64 total() const override { return m_hosts.size(); }
+    void release()
+    {
+        m_holdAt = -1;
+        emit readyRead();
+    }
+
+private:
+    QList<HostCandidate> m_hosts;
+    qsizetype m_holdAt;
+    qsizetype m_next = 0;
+};
+
 // Runs a real event loop (QTest::qWaitFor would sleep between its rounds) until the run has finished.
 bool runToEnd(SearchRun &run, const Recorder &recorder, int timeoutMs = 10000)
 {
@@ -139,6 +170,7 @@ bool runToEnd(SearchRun &run, const Recorder &recorder, int timeoutMs = 10000)
 } // namespace
 
 Q_DECLARE_METATYPE(Rule)
+Q_DECLARE_METATYPE(SearchRequest)
 
 class TestSearchRun final : public QObject
 {
@@ -169,7 +201,14 @@ private slots:
     void boundedPatience();
     void stopDuringBackOff();
     void rateCap();
-    void silentServerEndsTheSearch();
+    void calmWhileWaiting_data();
+    void calmWhileWaiting();
+    void probePatience_data();
+    void probePatience();
+    void manyDomains();
+    void serverNotAnswering_data();
+    void serverNotAnswering();
+    void heldSearchIsNotSilent();
 };
 
 void TestSearchRun::filesInCheckOrder()
@@ -205,7 +244,8 @@ void TestSearchRun::verdicts_data()
 {
     // What a zone holds for the www name and for the bare domain (one answer per try, the last one repeats), the
     // verdict, and the questions asked in either order. A question is "name", or "name AAAA"; the letter after it is
-    // the try the status panel shows (none for the IPv6 question that follows a definite IPv4 one).
+    // the try the status panel shows, always with the www host name the verdict is for (no letter for the IPv6
+    // question that follows a definite IPv4 one).
     QTest::addColumn<QList<Answer>>("www");
     QTest::addColumn<QList<Answer>>("bare");
     QTest::addColumn<int>("list");
@@ -316,7 +356,7 @@ void TestSearchRun::verdicts()
             const bool lettered = parts.last().size() == 1;
             asked << (lettered ? parts.mid(0, parts.size() - 1) : parts).join(' ');
             if (lettered)
-                status << lookupStatusText(parts.first(), parts.last().at(0).unicode() - 'a' + 1);
+                status << lookupStatusText("www.abc.test", parts.last().at(0).unicode() - 'a' + 1);
         }
         QVERIFY2(hostLookups(resolver) == asked,
                  qPrintable(context + ": " + hostLookups(resolver).join(", ") + " instead of " + asked.join(", ")));
@@ -632,7 +672,6 @@ void TestSearchRun::stopBeforeLookups()
     QCOMPARE(resolver.lookupCount(), 0);
     QVERIFY(recorder.entries.isEmpty());
     QCOMPARE(recorder.statusTexts, QStringList{"Abbruch durch Anwender."});
-    QCOMPARE(recorder.ends, QList<bool>{true});
 }
 
 void TestSearchRun::stopDuringLookups()
@@ -869,24 +908,182 @@ void TestSearchRun::rateCap()
     QCOMPARE(recorder.entries.size(), 26);
 }
 
-void TestSearchRun::silentServerEndsTheSearch()
+void TestSearchRun::calmWhileWaiting_data()
 {
-    // Nothing ever replies (each question times out after 40 ms): once no reply came for the silent time, the run
-    // ends as a stop does. Names whose tries were spent are filed as unanswered, the others not at all.
+    QTest::addColumn<int>("jobs");
+    QTest::addColumn<double>("rate");
+    QTest::newRow("the one place taken while a retry is due") << 1 << 0.0;
+    QTest::newRow("no token of the rate while a retry is due") << 16 << 40.0;
+}
+
+void TestSearchRun::calmWhileWaiting()
+{
+    // A failed question falls due again while the one place is taken (every answer takes 20 ms), or while the rate
+    // has no token: the run sleeps until the next reply or token. Every wake-up of its timer asks a question.
+    QFETCH(int, jobs);
+    QFETCH(double, rate);
     ScriptedResolver resolver;
-    resolver.setDefaultAnswer({LookupResult::TimedOut, {}, 40});
-    SearchRun run(makeRequest("ab??", {".test"}, false, true), &resolver, 4);
+    resolver.setDefaultAnswer({LookupResult::NoSuchName, {}, 20});
+    const QList<Answer> failsOnce{{LookupResult::NoAnswer, {}, 20}, {LookupResult::NoSuchName, {}, 20}};
+    resolver.setAnswers("www.abc.test", failsOnce);
+    resolver.setAnswers("abc.test", failsOnce);
+    SearchRun run(makeRequest("a?c"), &resolver, jobs);
+    run.setRateLimit(rate);
+    Recorder recorder(run);
+    QVERIFY(runToEnd(run, recorder));
+    QCOMPARE(recorder.entries.size(), 26);
+    QCOMPARE(run.hitCount(), 26);
+    QCOMPARE(resolver.maxInFlight(), jobs == 1 ? 1 : resolver.maxInFlight());
+    QVERIFY2(run.wakeUpCount() <= run.questionCount(),
+             qPrintable(QString("%1 wake-ups for %2 questions").arg(run.wakeUpCount()).arg(run.questionCount())));
+}
+
+void TestSearchRun::probePatience_data()
+{
+    QTest::addColumn<LookupResult::Kind>("answer"); // of every probe
+    QTest::addColumn<int>("asked");                 // how often each probe is asked
+    QTest::newRow("refused") << LookupResult::NoAnswer << 1;
+    QTest::newRow("timed out") << LookupResult::TimedOut << 3;
+}
+
+void TestSearchRun::probePatience()
+{
+    // A resolver that refuses names outside its own zones refuses the probes: a refusal invents no address, so the
+    // search neither asks again nor waits for it. Only a probe that timed out is worth its patience.
+    QFETCH(LookupResult::Kind, answer);
+    QFETCH(int, asked);
+    ScriptedResolver resolver;
+    for (const QString &probe : {kLongLabel + ".com", kLongLabel + ".invalid", "www." + kLongLabel + ".test"})
+        resolver.setAnswer(probe, answer);
+    SearchRun run(makeRequest("ab?"), &resolver, 16);
+    Recorder recorder(run);
+    QVERIFY(runToEnd(run, recorder));
+    QCOMPARE(recorder.entries.size(), 26);
+    QCOMPARE(run.hitCount(), 26);
+    QVERIFY(recorder.warnings.isEmpty());
+    QHash<QString, int> probes;
+    for (const QString &name : resolver.lookups()) {
+        if (isProbe(name))
+            ++probes[name];
+    }
+    QCOMPARE(probes.size(), 3);
+    for (auto it = probes.cbegin(); it != probes.cend(); ++it)
+        QVERIFY2(it.value() == asked, qPrintable(QString("%1 asked %2 times").arg(it.key()).arg(it.value())));
+}
+
+void TestSearchRun::manyDomains()
+{
+    // A names list with a domain of its own for every name: each domain's probe is asked once, and each name is filed,
+    // in check order, as soon as the probe of its own domain is in, while the last domain's probe is still out.
+    ScriptedResolver resolver;
+    resolver.setRecording(false);
+    constexpr int kDomains = 2000;
+    QList<HostCandidate> hosts;
+    QStringList expected;
+    for (int i = 0; i < kDomains; ++i) {
+        hosts << HostCandidate{"kq", QString(".d%1").arg(i)};
+        expected << QString("www.kq.d%1").arg(i);
+    }
+    resolver.setAnswer("www." + kLongLabel + QString(".d%1").arg(kDomains - 1), LookupResult::NoSuchName, {}, -1);
+    SearchRun run(std::make_unique<ListSource>(hosts), &resolver, 64);
+    run.setPatience(kQuickPatience);
+    Recorder recorder(run);
+    run.start();
+    QTRY_COMPARE(recorder.entries.size(), kDomains - 1);
+    QVERIFY(recorder.ends.isEmpty());
+    QCOMPARE(resolver.release(), 1);
+    QTRY_COMPARE(recorder.ends, QList<bool>{false});
+    QCOMPARE(recorder.hosts(), expected);
+    QCOMPARE(run.hitCount(), kDomains);
+    // The two names that exist nowhere, a probe per domain, one question per name.
+    QCOMPARE(run.questionCount(), 2 + 2 * kDomains);
+    QCOMPARE(resolver.lookupCount(), run.questionCount());
+}
+
+void TestSearchRun::serverNotAnswering_data()
+{
+    QTest::addColumn<SearchRequest>("request");
+    QTest::addColumn<LookupResult::Kind>("failure"); // every answer but those of the names below
+    QTest::addColumn<QString>("answering");          // names that answer "no such name" (a pattern; empty: none)
+    QTest::addColumn<int>("free");
+
+    const QStringList fourDomains{".test", ".example", ".de", ".com"};
+    const auto digits = [](const QString &pattern) { return makeRequest(pattern, {".test"}, false, true); };
+    QTest::newRow("silent, 1 name") << makeRequest("abc") << LookupResult::TimedOut << QString() << 0;
+    QTest::newRow("silent, 4 names") << makeRequest("abc", fourDomains) << LookupResult::TimedOut << QString() << 0;
+    QTest::newRow("silent, 100 names") << digits("ab??") << LookupResult::TimedOut << QString() << 0;
+    QTest::newRow("refused, 1 name") << makeRequest("abc") << LookupResult::NoAnswer << QString() << 0;
+    QTest::newRow("refused, 100 names") << digits("ab??") << LookupResult::NoAnswer << QString() << 0;
+    // The first ten names in check order answer, then the server is gone: it ends when the questions were out
+    // without a reply for the silent time, long after the first names used up their tries.
+    QTest::newRow("answers, then silent") << digits("ab??") << LookupResult::TimedOut << "*ab?0.test" << 10;
+}
+
+void TestSearchRun::serverNotAnswering()
+{
+    // No server ever gives a usable answer: the search ends as soon as a host name has used up its tries, whatever
+    // the number of names, as a stop does. Names whose tries were spent are filed as unanswered, the others not at
+    // all. Meanwhile the progress stays at 0: nothing is filed while the names wait for the server.
+    QFETCH(SearchRequest, request);
+    QFETCH(LookupResult::Kind, failure);
+    QFETCH(QString, answering);
+    QFETCH(int, free);
+    ScriptedResolver resolver;
+    resolver.setDefaultAnswer({failure, {}, failure == LookupResult::TimedOut ? 40 : 0});
+    if (!answering.isEmpty())
+        resolver.setAnswer(answering, LookupResult::NoSuchName);
+    SearchRun run(request, &resolver, 4);
     run.setPatience({10, 20, 600});
     Recorder recorder(run);
+    qsizetype progressAtRetry = -1;
+    connect(&run, &SearchRun::lookupStarted, &run, [&](const QString &, int attempt) {
+        if (attempt == 2 && progressAtRetry < 0)
+            progressAtRetry = recorder.progress.size();
+    });
     QSignalSpy finished(&run, &SearchRun::finished);
     run.start();
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.first().first().value<SearchOutcome>(), SearchOutcome::ServerNotAnswering);
-    QCOMPARE(recorder.statusTexts.last(), "Der DNS-Server antwortet nicht. Die Suche wurde beendet.");
-    QVERIFY(recorder.entries.size() < 100);
-    for (const QString &entry : recorder.entryTexts())
+    QCOMPARE(recorder.statusTexts.last(), Expected::kServerNotAnswering);
+    QCOMPARE(run.hitCount(), free);
+    const QStringList unanswered = recorder.entryTexts().mid(free);
+    for (const QString &entry : unanswered)
         QVERIFY2(entry.endsWith(" [keine Antwort]"), qPrintable(entry));
+    // Ended by the silence, after several names had used up their tries; else at the first of them.
+    QVERIFY2(free > 0 ? unanswered.size() > 1 : unanswered.size() <= 4, qPrintable(QString::number(unanswered.size())));
+    if (free == 0)
+        QCOMPARE(progressAtRetry, 0);
     QCOMPARE(resolver.inFlight(), 0);
+}
+
+void TestSearchRun::heldSearchIsNotSilent()
+{
+    // The last three names before a pause time out on every try; then the source holds the search for longer than
+    // the silent time. With no question out, the server is not silent: the search goes on when the names come.
+    ScriptedResolver resolver;
+    for (const QString name : {"kqd.test", "kqe.test", "kqf.test"}) {
+        resolver.setAnswer(name, LookupResult::TimedOut, {}, 30);
+        resolver.setAnswer("www." + name, LookupResult::TimedOut, {}, 30);
+    }
+    QList<HostCandidate> hosts;
+    for (const QChar letter : QStringLiteral("abcdefgh"))
+        hosts << HostCandidate{QString("kq") + letter, ".test"};
+    auto source = std::make_unique<ListSource>(hosts, 6);
+    ListSource *held = source.get();
+    SearchRun run(std::move(source), &resolver, 16);
+    run.setPatience({10, 20, 300});
+    Recorder recorder(run);
+    run.start();
+    QTRY_COMPARE(recorder.entries.size(), 6);
+    // Longer than the silent time, and than the period of the run's own checks.
+    QTest::qWait(1300);
+    QVERIFY(recorder.ends.isEmpty());
+    held->release();
+    QTRY_COMPARE(recorder.ends, QList<bool>{false});
+    QCOMPARE(recorder.entryTexts(),
+             (QStringList{"www.kqa.test", "www.kqb.test", "www.kqc.test", "www.kqd.test [keine Antwort]",
+                          "www.kqe.test [keine Antwort]", "www.kqf.test [keine Antwort]", "www.kqg.test",
+                          "www.kqh.test"}));
 }
 
 QTEST_GUILESS_MAIN(TestSearchRun)

@@ -17,8 +17,6 @@ inline const QString kRedirectionWarning =
                    "zeigen, werden nicht als belegt gewertet.");
 inline const QString kServerNotAnswering = QStringLiteral("Der DNS-Server antwortet nicht. Die Suche wurde beendet.");
 
-inline const QString kServerSilent = QStringLiteral("Der DNS-Server antwortet nicht. Die Suche wurde beendet.");
-
 inline QString forbidden(const QString &character)
 {
     return QStringLiteral("Das Zeichen '") + character + QStringLiteral("' ist in Domainnamen nicht erlaubt.");
