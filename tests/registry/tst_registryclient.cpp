@@ -55,8 +55,12 @@ RegistryAnswer checkOne(RegistryClient &client, const QString &name = kName)
 {
     QSignalSpy checked(&client, &RegistryClient::checked);
     client.check(7, name);
-    if (!checked.wait(15000) || checked.count() != 1 || checked.first().at(0).toULongLong() != 7)
-        return {RegistryAnswer::NotConfirmable, RegistryAnswer::NoReason, {}, {}, QStringLiteral("no answer")};
+    if (!checked.wait(15000) || checked.count() != 1 || checked.first().at(0).toULongLong() != 7) {
+        RegistryAnswer none;
+        none.reason = RegistryAnswer::NoReason;
+        none.detail = QStringLiteral("no answer");
+        return none;
+    }
     return checked.first().at(1).value<RegistryAnswer>();
 }
 
@@ -165,16 +169,29 @@ void TestRegistryClient::verdict_data()
                                     << none << unexpected << noStatus << 1;
     QTest::newRow("empty 200") << Script{Answer::withStatus(200)} << none << unexpected << noStatus << 1;
     QTest::newRow("JSON list") << Script{Answer::withStatus(200, "[]")} << none << unexpected << noStatus << 1;
+    // A 200 whose object is no domain is a notice, such as a quota's: over the limit, never free or registered.
     QTest::newRow("entity, not domain") << Script{Answer::withStatus(
                                                200, R"({"objectClassName": "entity", "status": ["active"]})")}
-                                        << none << unexpected << noStatus << 1;
+                                        << none << busy << noStatus << 4;
     QTest::newRow("error object with 200")
-        << Script{Answer::withStatus(200, R"({"errorCode": 404, "title": "Not Found"})")} << none << unexpected
-        << noStatus << 1;
+        << Script{Answer::withStatus(200, R"({"errorCode": 404, "title": "Not Found"})")} << none << busy << noStatus
+        << 4;
+    QTest::newRow("quota notice with 200, then 404")
+        << Script{Answer::withStatus(200, R"({"notices": [{"title": "Quota exceeded"}]})"), Answer::notFound()} << free
+        << ok << noStatus << 2;
     QTest::newRow("huge body") << Script{Answer::huge(300 * 1024)} << none << unexpected << noStatus << 1;
     QTest::newRow("huge body without length") << Script{hugeWithoutLength} << none << unexpected << noStatus << 1;
     QTest::newRow("400") << Script{Answer::withStatus(400)} << none << unexpected << noStatus << 1;
-    QTest::newRow("403") << Script{Answer::withStatus(403)} << none << unexpected << noStatus << 1;
+    // Over the limit in other words than 429.
+    QTest::newRow("403 beyond patience") << Script{Answer::withStatus(403, R"({"title": "Number of allowed queries "
+                                                                          R"(exceeded"})")}
+                                         << none << busy << noStatus << 4;
+    QTest::newRow("403, then 404") << Script{Answer::withStatus(403), Answer::notFound()} << free << ok << noStatus
+                                   << 2;
+    QTest::newRow("422 beyond patience") << Script{Answer::withStatus(422)} << none << busy << noStatus << 4;
+    QTest::newRow("422, then 200") << Script{Answer::withStatus(422), Answer::domain(kName, {"active"})} << registered
+                                   << ok << QStringList{"active"} << 2;
+    QTest::newRow("503 beyond patience") << Script{Answer::withStatus(503)} << none << busy << noStatus << 4;
     QTest::newRow("410") << Script{Answer::withStatus(410)} << none << unexpected << noStatus << 1;
     QTest::newRow("304") << Script{Answer::withStatus(304)} << none << unexpected << noStatus << 1;
     // Redirects: "MOVED" stands for the server's own https base, "HTTP" for the same host and port over plain http,
@@ -231,7 +248,9 @@ void TestRegistryClient::verdict()
     QCOMPARE(server.requests(kPath), requests);
     QCOMPARE(other.requests(), 0);
     QCOMPARE(client.pending(), 0);
-    QCOMPARE(client.inFlight(), 0);
+    // A registered name needs no canary: its answer may come first.
+    QTRY_COMPARE(client.inFlight(), 0);
+    QCOMPARE(server.canaryRequests(), 1);
 }
 
 void TestRegistryClient::request()
@@ -256,6 +275,9 @@ void TestRegistryClient::answeredWithoutAsking_data()
     QTest::addColumn<int>("reason");
 
     QTest::newRow("domain without service") << "kqab.example" << int(RegistryAnswer::NoService);
+    // A registry knows registrable domains only.
+    QTest::newRow("subdomain") << "shop.kqab.test" << int(RegistryAnswer::NoService);
+    QTest::newRow("public suffix") << "test" << int(RegistryAnswer::NoService);
     QTest::newRow("not in ACE form") << "müller.test" << int(RegistryAnswer::Unexpected);
     QTest::newRow("upper case") << "KQAB.test" << int(RegistryAnswer::Unexpected);
     QTest::newRow("a path in the name") << "../help/kqab.test" << int(RegistryAnswer::Unexpected);
@@ -371,8 +393,9 @@ void TestRegistryClient::atMostTwoInFlightPerHost()
         client.check(2 * i + 1, QStringLiteral("name%1.two").arg(i));
     }
     QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 2 * kNames, 15000);
-    QCOMPARE(first.requests(), kNames);
-    QCOMPARE(second.requests(), kNames);
+    // Each registry's canary besides.
+    QCOMPARE(first.requests(), kNames + 1);
+    QCOMPARE(second.requests(), kNames + 1);
     QCOMPARE(first.maxInFlight(), 2);
     QCOMPARE(second.maxInFlight(), 2);
     QVERIFY(mostInFlight <= 4);
@@ -393,7 +416,7 @@ void TestRegistryClient::rateRespected()
     for (int i = 0; i < kNames; ++i)
         client.check(i, QStringLiteral("name%1.test").arg(i));
     QTRY_COMPARE_WITH_TIMEOUT(checked.count(), kNames, 15000);
-    QCOMPARE(server.requests(), kNames);
+    QCOMPARE(server.requests(), kNames + 1); // and the canary, within the rate
     QVERIFY2(mostWithin(server.arrivals(), 1000) <= 11,
              qPrintable(QString::number(mostWithin(server.arrivals(), 1000))));
 }
@@ -410,14 +433,16 @@ void TestRegistryClient::tooManyRequestsPausesTheHost()
     client.setBootstrap(bootstrapFor({{"test", server.baseUrl()}}));
     QSignalSpy checked(&client, &RegistryClient::checked);
     client.check(1, kName);
-    QTRY_COMPARE(server.requests(), 1);
+    QTRY_COMPARE(server.requests(kPath), 1);
     client.check(2, QStringLiteral("other.test"));
     client.check(3, QStringLiteral("third.test"));
     QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 3, 10000);
 
+    // The canary, the 429, then the rest a second later.
     const QList<qint64> arrivals = server.arrivals();
-    QCOMPARE(arrivals.size(), 4);
-    QVERIFY2(arrivals.at(1) - arrivals.at(0) >= 995, qPrintable(QString::number(arrivals.at(1) - arrivals.at(0))));
+    QCOMPARE(arrivals.size(), 5);
+    QCOMPARE(server.canaryRequests(), 1);
+    QVERIFY2(arrivals.at(2) - arrivals.at(1) >= 995, qPrintable(QString::number(arrivals.at(2) - arrivals.at(1))));
     QCOMPARE(client.hostRate(QStringLiteral("%1:%2").arg(kLoopback.toString()).arg(server.port())), 6.0);
     for (const QList<QVariant> &arguments : checked)
         QCOMPARE(arguments.at(1).value<RegistryAnswer>().kind, RegistryAnswer::NotRegistered);
@@ -508,7 +533,7 @@ void TestRegistryClient::cancelAll()
     QTRY_COMPARE(server.inFlight(), 0); // the connections were closed, not left to answer
     QTest::qWait(400);
     QCOMPARE(checked.count(), 0);
-    QCOMPARE(server.requests(), 2);
+    QCOMPARE(server.requests(), 3); // the canary, answered at once, and two names
 
     server.setFallback(Answer::notFound());
     QCOMPARE(checkOne(client).kind, RegistryAnswer::NotRegistered);
