@@ -96,6 +96,11 @@ private slots:
     void atMostTwoInFlightPerHost();
     void rateRespected();
     void tooManyRequestsPausesTheHost();
+    void overLimitBacksOff_data();
+    void overLimitBacksOff();
+    void canary_data();
+    void canary();
+    void canaryOncePerBase();
     void retryAfterCappedOrAbsent_data();
     void retryAfterCappedOrAbsent();
     void retryAfter_data();
@@ -448,6 +453,130 @@ void TestRegistryClient::tooManyRequestsPausesTheHost()
         QCOMPARE(arguments.at(1).value<RegistryAnswer>().kind, RegistryAnswer::NotRegistered);
 }
 
+void TestRegistryClient::overLimitBacksOff_data()
+{
+    QTest::addColumn<Answer>("over");
+
+    QTest::newRow("403") << Answer::withStatus(403, R"({"title": "Number of allowed queries exceeded"})");
+    QTest::newRow("422") << Answer::withStatus(422);
+    QTest::newRow("503") << Answer::withStatus(503);
+    QTest::newRow("200 with a quota notice")
+        << Answer::withStatus(200, R"({"notices": [{"title": "Quota exceeded"}], "rdapConformance": ["rdap_level_0"]})");
+}
+
+// Over the limit in other words than 429: the host pauses 200 ms, then 400 ms (the back-off, doubling), its rate goes
+// down a quarter per pause, and the name is answered by the answer after.
+void TestRegistryClient::overLimitBacksOff()
+{
+    QFETCH(Answer, over);
+
+    RdapTestServer server(kLoopback);
+    QVERIFY(server.isListening());
+    server.script(kPath, {over, over, Answer::notFound()});
+    RegistryClient::Options options = fastOptions();
+    options.requestsPerSecond = 8;
+    options.backoffMs = 200;
+    RegistryClient client(options);
+    client.setBootstrap(bootstrapFor({{"test", server.baseUrl()}}));
+    QCOMPARE(checkOne(client).kind, RegistryAnswer::NotRegistered);
+
+    // The canary first, then the name's three requests.
+    const QList<qint64> arrivals = server.arrivals();
+    QCOMPARE(arrivals.size(), 4);
+    QCOMPARE(server.requests(kPath), 3);
+    QVERIFY2(arrivals.at(2) - arrivals.at(1) >= 195, qPrintable(QString::number(arrivals.at(2) - arrivals.at(1))));
+    QVERIFY2(arrivals.at(3) - arrivals.at(2) >= 395, qPrintable(QString::number(arrivals.at(3) - arrivals.at(2))));
+    QCOMPARE(client.hostRate(QStringLiteral("%1:%2").arg(kLoopback.toString()).arg(server.port())), 4.5);
+}
+
+void TestRegistryClient::canary_data()
+{
+    QTest::addColumn<Script>("canary"); // the answers for /domain/nic.test
+    QTest::addColumn<int>("kind");      // of a name the service answers 404
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("canaryRequests");
+
+    const int free = RegistryAnswer::NotRegistered;
+    const int none = RegistryAnswer::NotConfirmable;
+    Answer slow = Answer::domain(QStringLiteral("nic.test"), {"active"});
+    slow.delayMs = 1500; // beyond the client's time-out of 400 ms
+
+    QTest::newRow("known: 404s count") << Script{Answer::domain(QStringLiteral("nic.test"), {"active"})} << free
+                                       << int(RegistryAnswer::NoReason) << 1;
+    QTest::newRow("busy at first, then known")
+        << Script{Answer::tooMany("0"), Answer::domain(QStringLiteral("nic.test"), {"active"})} << free
+        << int(RegistryAnswer::NoReason) << 2;
+    // A base that answers 404 to everything (a lost path segment, a proxy): nothing of it is free.
+    QTest::newRow("denied: nothing free") << Script{Answer::notFound()} << none << int(RegistryAnswer::Contradictory)
+                                          << 1;
+    QTest::newRow("times out") << Script{slow} << none << int(RegistryAnswer::Unreachable) << 2;
+    QTest::newRow("busy beyond patience") << Script{Answer::withStatus(403)} << none << int(RegistryAnswer::Busy) << 4;
+}
+
+// The canary decides what the base's 404s are worth; a registered name is registered whatever the canary says.
+void TestRegistryClient::canary()
+{
+    QFETCH(Script, canary);
+    QFETCH(int, kind);
+    QFETCH(int, reason);
+    QFETCH(int, canaryRequests);
+
+    RdapTestServer server(kLoopback);
+    QVERIFY(server.isListening());
+    server.script(QStringLiteral("/domain/nic.test"), canary);
+    server.script(QStringLiteral("/domain/taken.test"), {Answer::domain(QStringLiteral("taken.test"), {"active"})});
+    RegistryClient client(fastOptions());
+    client.setBootstrap(bootstrapFor({{"test", server.baseUrl()}}));
+    QSignalSpy checked(&client, &RegistryClient::checked);
+    client.check(1, QStringLiteral("free.test"));
+    client.check(2, QStringLiteral("taken.test"));
+    QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 2, 10000);
+    QTRY_COMPARE(client.inFlight(), 0);
+    QCOMPARE(server.canaryRequests(), canaryRequests);
+    QCOMPARE(server.requests(QStringLiteral("/domain/free.test")), 1);
+
+    QHash<quint64, RegistryAnswer> answers;
+    for (const QList<QVariant> &arguments : checked)
+        answers.insert(arguments.at(0).toULongLong(), arguments.at(1).value<RegistryAnswer>());
+    QCOMPARE(answers.value(1).kind, RegistryAnswer::Kind(kind));
+    QCOMPARE(answers.value(1).reason, RegistryAnswer::Reason(reason));
+    QCOMPARE(answers.value(2).kind, RegistryAnswer::Registered);
+
+    // Later names of the base: the same, without asking a canary that answered again.
+    client.check(3, QStringLiteral("later.test"));
+    QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 3, 10000);
+    const auto later = checked.last().at(1).value<RegistryAnswer>();
+    QCOMPARE(later.kind, RegistryAnswer::Kind(kind));
+    QCOMPARE(later.reason, RegistryAnswer::Reason(reason));
+    if (kind == RegistryAnswer::NotRegistered || reason == RegistryAnswer::Contradictory)
+        QCOMPARE(server.canaryRequests(), canaryRequests);
+}
+
+// One canary per base URL, two bases on one host included, however many names.
+void TestRegistryClient::canaryOncePerBase()
+{
+    RdapTestServer server(kLoopback);
+    QVERIFY(server.isListening());
+    RegistryClient client(fastOptions());
+    client.setBootstrap(bootstrapFor({{"one", server.baseUrl().resolved(QUrl(QStringLiteral("a/")))},
+                                      {"two", server.baseUrl().resolved(QUrl(QStringLiteral("b/")))}}));
+    QSignalSpy checked(&client, &RegistryClient::checked);
+    for (int i = 0; i < 10; ++i) {
+        client.check(2 * i, QStringLiteral("name%1.one").arg(i));
+        client.check(2 * i + 1, QStringLiteral("name%1.two").arg(i));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 20, 10000);
+    for (int i = 0; i < 5; ++i)
+        client.check(100 + i, QStringLiteral("late%1.two").arg(i));
+    QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 25, 10000);
+
+    QCOMPARE(server.requests(QStringLiteral("/a/domain/nic.one")), 1);
+    QCOMPARE(server.requests(QStringLiteral("/b/domain/nic.two")), 1);
+    QCOMPARE(server.canaryRequests(), 2);
+    for (const QList<QVariant> &arguments : checked)
+        QCOMPARE(arguments.at(1).value<RegistryAnswer>().kind, RegistryAnswer::NotRegistered);
+}
+
 void TestRegistryClient::retryAfterCappedOrAbsent_data()
 {
     QTest::addColumn<QByteArray>("retryAfter");
@@ -546,6 +675,7 @@ void TestRegistryClient::reasonTexts()
     QCOMPARE(reasonText(RegistryAnswer::Unreachable), QStringLiteral("Registry nicht erreichbar"));
     QCOMPARE(reasonText(RegistryAnswer::Busy), QStringLiteral("Registry ausgelastet"));
     QCOMPARE(reasonText(RegistryAnswer::Unexpected), QStringLiteral("unerwartete Antwort der Registry"));
+    QCOMPARE(reasonText(RegistryAnswer::Contradictory), QStringLiteral("Registry antwortet widersprüchlich"));
 }
 
 QTEST_GUILESS_MAIN(TestRegistryClient)
