@@ -389,7 +389,8 @@ void TestCli::confirm()
     QCOMPARE(registry.requests("/domain/kqfree.test"), 1);
     QCOMPARE(registry.requests("/domain/kqheld.test"), 1);
     QCOMPARE(registry.requests("/domain/kqfail.test"), 2); // one retry after a 5xx
-    QCOMPARE(registry.requests(), 4);
+    QCOMPARE(registry.requests("/domain/nic.test"), 1);    // the canary, once
+    QCOMPARE(registry.requests(), 5);
 }
 
 // Ctrl-C while a registry is still silent: the program ends at once, and every row filed until then is printed, the
