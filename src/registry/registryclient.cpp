@@ -486,11 +486,14 @@ void RegistryClient::settle(const Job &job, RegistryAnswer answer)
 {
     answer.checkedAt = QDateTime::currentDateTimeUtc();
     const auto found = m_bases.find(job.base);
+    if (job.canary) {
+        if (found != m_bases.end())
+            settleCanary(*found->second, answer);
+        return;
+    }
     if (found == m_bases.end())
         return report(job.id, answer);
     Base &base = *found->second;
-    if (job.canary)
-        return settleCanary(base, answer);
     if (answer.kind == RegistryAnswer::NotRegistered) {
         switch (base.state) {
         case Base::Trusted:
