@@ -31,7 +31,7 @@ class RdapNetworkManager;
 // (canaries.h) is asked too, once per base URL and client. Canary registered: the base's answers count. Canary not
 // registered: the base is not trusted; every "not registered" of it, before and after, becomes NotConfirmable,
 // Contradictory (a registered name stays Registered). No usable answer for the canary (busy, unreachable): the names
-// whose 404 waited for it become NotConfirmable with the canary's reason, and the next 404 of the base asks the
+// whose 404 waited for it become NotConfirmable with the canary's reason, and the base's next name (or 404) asks the
 // canary again.
 //
 // Politeness, per registry host (host and port of the base URL):
