@@ -8,7 +8,8 @@
 //              [--registered FILE]
 //
 // Prints "listening http://ADDRESS:PORT/" on its first line, runs until SIGINT or SIGTERM, then prints one line
-// "requests R answers429 T maxInFlight M canaries C" (answers429: every answer over the limit) and exits. A bootstrap file for it: {"services": [[["test"],
+// "requests R answers429 T maxInFlight M canaries C" (answers429: every answer over the limit) and exits. A bootstrap
+// file for it: {"services": [[["test"],
 // ["http://ADDRESS:PORT/"]]]} (DOMFALKE_RDAP_BOOTSTRAP).
 #include "rdaptestserver.h"
 

@@ -57,9 +57,10 @@ bool parseTldList(const QString &list, QStringList *tlds, QString *error)
         }
         // Only an ending under which registries give out names: "co.uk", not the name "example.com".
         if (!isPublicSuffix(toIdnHost(QStringLiteral("a") + tld).ace.mid(2))) {
-            *error = QStringLiteral("--tld: '%1' ist keine Endung, unter der Domains vergeben werden, sondern selbst ein "
-                                    "Domainname (Endungen sind zum Beispiel de, co.uk oder all).")
-                         .arg(raw.trimmed());
+            *error =
+                QStringLiteral("--tld: '%1' ist keine Endung, unter der Domains vergeben werden, sondern selbst ein "
+                               "Domainname (Endungen sind zum Beispiel de, co.uk oder all).")
+                    .arg(raw.trimmed());
             return false;
         }
         add(tld);

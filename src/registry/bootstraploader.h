@@ -21,8 +21,9 @@ class RdapNetworkManager;
 //    turns the refresh off (tests, benchmarks);
 // 2. else the newer, by "publication", of the shipped copy (compiled in) and the cached copy in the user's cache
 //    folder, plus our own table for the domains that file lacks.
-// No source is read beyond 1 MB. Then, when refresh is on and the cached copy is older than a week (or missing), one download from IANA; a usable
-// file is written to the cache (and serves at once when it is newer), a failed one changes nothing.
+// No source is read beyond 1 MB. Then, when refresh is on and the cached copy is older than a week (or missing), one
+// download from IANA; a usable file is written to the cache (and serves at once when it is newer), a failed one changes
+// nothing.
 class BootstrapLoader final : public QObject
 {
     Q_OBJECT

@@ -524,8 +524,8 @@ void RegistryClient::settleCanary(Base &base, const RegistryAnswer &answer)
         base.state = Base::Unknown;
     RegistryAnswer instead;
     if (base.state == Base::Untrusted)
-        instead = notConfirmable(RegistryAnswer::Contradictory,
-                                 QStringLiteral("canary %1 not registered").arg(base.canary));
+        instead =
+            notConfirmable(RegistryAnswer::Contradictory, QStringLiteral("canary %1 not registered").arg(base.canary));
     else if (base.state == Base::Unknown)
         instead = notConfirmable(answer.reason, QStringLiteral("canary %1: %2").arg(base.canary, answer.detail));
     instead.checkedAt = answer.checkedAt;

@@ -55,16 +55,19 @@ void TestCliOptions::accepted_data()
     const QStringList standard{".com", ".de", ".net", ".org"};
     const int text = int(CliOptions::Format::Text);
     QTest::newRow("pattern alone: letters, the four domains")
-        << QStringList{"ab?"} << QString() << "ab?" << standard << 1 << 256 << 0.0 << text << QString() << QString() << QString();
-    QTest::newRow("normalised like the window's field")
-        << QStringList{"  WEB "} << QString() << "web" << standard << 1 << 256 << 0.0 << text << QString() << QString() << QString();
-    QTest::newRow("classes replace the default") << QStringList{"--digits", "--hyphen", "a?c"} << QString() << "a?c"
-                                                 << standard << 6 << 256 << 0.0 << text << QString() << QString() << QString();
+        << QStringList{"ab?"} << QString() << "ab?" << standard << 1 << 256 << 0.0 << text << QString() << QString()
+        << QString();
+    QTest::newRow("normalised like the window's field") << QStringList{"  WEB "} << QString() << "web" << standard << 1
+                                                        << 256 << 0.0 << text << QString() << QString() << QString();
+    QTest::newRow("classes replace the default")
+        << QStringList{"--digits", "--hyphen", "a?c"} << QString() << "a?c" << standard << 6 << 256 << 0.0 << text
+        << QString() << QString() << QString();
     QTest::newRow("umlauts beside the default letters")
         << QStringList{"--umlauts", "M?LLER"} << QString() << "m?ller" << standard << 9 << 256 << 0.0 << text
         << QString() << QString() << QString();
-    QTest::newRow("umlauts beside digits") << QStringList{"--umlauts", "--digits", "m?ller"} << QString() << "m?ller"
-                                           << standard << 10 << 256 << 0.0 << text << QString() << QString() << QString();
+    QTest::newRow("umlauts beside digits")
+        << QStringList{"--umlauts", "--digits", "m?ller"} << QString() << "m?ller" << standard << 10 << 256 << 0.0
+        << text << QString() << QString() << QString();
     QTest::newRow("every option, values after '='")
         << QStringList{"--tld=.test,.CO.UK",      "--jobs=128", "--rate=50", "--format=csv", "--server=192.0.2.53",
                        "--only=free,Unconfirmed", "abc"}
@@ -115,17 +118,17 @@ void TestCliOptions::accepted_data()
         << QStringList{"--tld", "com", "shop.kqab.de"} << QString() << "kqab" << QStringList{".de"} << 1 << 256 << 0.0
         << text << QString() << QString() << "shop.kqab.de wird als kqab.de geprüft";
     QTest::newRow("several levels under co.uk")
-        << QStringList{"www.Shop.KqAb.co.uk"} << QString() << "kqab" << QStringList{".co.uk"} << 1 << 256 << 0.0
-        << text << QString() << QString() << "www.shop.kqab.co.uk wird als kqab.co.uk geprüft";
-    QTest::newRow("subdomain with umlauts") << QStringList{"shop.Müller.de"} << QString() << "müller"
-                                            << QStringList{".de"} << 1 << 256 << 0.0 << text << QString() << QString()
-                                            << "shop.müller.de wird als müller.de geprüft";
+        << QStringList{"www.Shop.KqAb.co.uk"} << QString() << "kqab" << QStringList{".co.uk"} << 1 << 256 << 0.0 << text
+        << QString() << QString() << "www.shop.kqab.co.uk wird als kqab.co.uk geprüft";
+    QTest::newRow("subdomain with umlauts")
+        << QStringList{"shop.Müller.de"} << QString() << "müller" << QStringList{".de"} << 1 << 256 << 0.0 << text
+        << QString() << QString() << "shop.müller.de wird als müller.de geprüft";
     QTest::newRow("subdomain under a made-up domain")
         << QStringList{"a.kqab.test"} << QString() << "kqab" << QStringList{".test"} << 1 << 256 << 0.0 << text
         << QString() << QString() << "a.kqab.test wird als kqab.test geprüft";
-    QTest::newRow("a private suffix is a name") << QStringList{"kqab.blogspot.com"} << QString() << "blogspot"
-                                                << QStringList{".com"} << 1 << 256 << 0.0 << text << QString()
-                                                << QString() << "kqab.blogspot.com wird als blogspot.com geprüft";
+    QTest::newRow("a private suffix is a name")
+        << QStringList{"kqab.blogspot.com"} << QString() << "blogspot" << QStringList{".com"} << 1 << 256 << 0.0 << text
+        << QString() << QString() << "kqab.blogspot.com wird als blogspot.com geprüft";
     QTest::newRow("--tld: a public suffix of two labels")
         << QStringList{"--tld", "org.uk,xn--55qx5d.cn", "abc"} << QString() << "abc"
         << QStringList{".org.uk", ".xn--55qx5d.cn"} << 1 << 256 << 0.0 << text << QString() << QString() << QString();
@@ -208,8 +211,8 @@ void TestCliOptions::refused_data()
     QTest::newRow("--tld: a domain name, not an ending")
         << QStringList{"--tld", "de,example.com", "abc"} << QString()
         << "--tld: 'example.com' ist keine Endung, unter der Domains vergeben werden" << true;
-    QTest::newRow("--tld: a private suffix") << QStringList{"--tld", "blogspot.com", "abc"} << QString()
-                                             << "--tld: 'blogspot.com' ist keine Endung" << true;
+    QTest::newRow("--tld: a private suffix")
+        << QStringList{"--tld", "blogspot.com", "abc"} << QString() << "--tld: 'blogspot.com' ist keine Endung" << true;
     QTest::newRow("full domain that is a public suffix")
         << QStringList{"co.uk"} << QString() << "'co.uk' ist eine Endung, kein Domainname." << false;
     QTest::newRow("subdomain whose registrable name is too short")

@@ -126,7 +126,8 @@ private slots:
         QVERIFY(paragraphs[0].startsWith(
             QStringLiteral("Domfalke prüft jeden Namen zuerst über das DNS (Domain Name System): Ist eine Domain")));
         QVERIFY(paragraphs[0].endsWith(QStringLiteral("zwar registriert, aber nicht konnektiert.")));
-        QVERIFY(paragraphs[1].startsWith(QStringLiteral("Daher fragt das Tool nach der Suche für die ersten 100 freien")));
+        QVERIFY(
+            paragraphs[1].startsWith(QStringLiteral("Daher fragt das Tool nach der Suche für die ersten 100 freien")));
         QVERIFY(paragraphs[1].contains(QStringLiteral("Ein grünes Häkchen heißt: laut Registry frei.")));
         QVERIFY(paragraphs[1].endsWith(QStringLiteral("der Tooltip nennt den Grund.")));
         QVERIFY(paragraphs[2].startsWith(

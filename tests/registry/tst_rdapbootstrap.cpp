@@ -114,47 +114,68 @@ void TestRdapBootstrap::builtInDomains_data()
     QTest::addColumn<QString>("canary"); // the name the service must know (canaries.h)
 
     QTest::newRow(".com") << "kqab.com"
-                          << "https://rdap.verisign.com/com/v1/" << "verisign.com";
+                          << "https://rdap.verisign.com/com/v1/"
+                          << "verisign.com";
     QTest::newRow(".net") << "kqab.net"
-                          << "https://rdap.verisign.com/net/v1/" << "gtld-servers.net";
+                          << "https://rdap.verisign.com/net/v1/"
+                          << "gtld-servers.net";
     QTest::newRow(".org") << "kqab.org"
-                          << "https://rdap.publicinterestregistry.org/rdap/" << "pir.org";
+                          << "https://rdap.publicinterestregistry.org/rdap/"
+                          << "pir.org";
     QTest::newRow(".info") << "kqab.info"
-                           << "https://rdap.identitydigital.services/rdap/" << "afilias-nst.info";
+                           << "https://rdap.identitydigital.services/rdap/"
+                           << "afilias-nst.info";
     QTest::newRow(".biz") << "kqab.biz"
-                          << "https://rdap.nic.biz/" << "nic.biz";
+                          << "https://rdap.nic.biz/"
+                          << "nic.biz";
     QTest::newRow(".cc") << "kqab.cc"
-                         << "https://tld-rdap.verisign.com/cc/v1/" << "arduino.cc";
+                         << "https://tld-rdap.verisign.com/cc/v1/"
+                         << "arduino.cc";
     QTest::newRow(".tv") << "kqab.tv"
-                         << "https://rdap.nic.tv/" << "nic.tv";
+                         << "https://rdap.nic.tv/"
+                         << "nic.tv";
     QTest::newRow(".co.uk through uk") << "kqab.co.uk"
-                                       << "https://rdap.nominet.uk/uk/" << "nominet.uk";
+                                       << "https://rdap.nominet.uk/uk/"
+                                       << "nominet.uk";
     QTest::newRow(".me.uk through uk") << "kqab.me.uk"
-                                       << "https://rdap.nominet.uk/uk/" << "nominet.uk";
+                                       << "https://rdap.nominet.uk/uk/"
+                                       << "nominet.uk";
     QTest::newRow(".org.uk through uk") << "kqab.org.uk"
-                                        << "https://rdap.nominet.uk/uk/" << "nominet.uk";
+                                        << "https://rdap.nominet.uk/uk/"
+                                        << "nominet.uk";
     QTest::newRow(".de from our table") << "kqab.de"
-                                        << "https://rdap.denic.de/" << "denic.de";
+                                        << "https://rdap.denic.de/"
+                                        << "denic.de";
     QTest::newRow(".de, internationalised") << "xn--mller-kva.de"
-                                            << "https://rdap.denic.de/" << "denic.de";
+                                            << "https://rdap.denic.de/"
+                                            << "denic.de";
     QTest::newRow(".ch from our table") << "kqab.ch"
-                                        << "https://rdap.nic.ch/" << "nic.ch";
+                                        << "https://rdap.nic.ch/"
+                                        << "nic.ch";
     QTest::newRow(".li from our table") << "kqab.li"
-                                        << "https://rdap.nic.li/" << "nic.li";
+                                        << "https://rdap.nic.li/"
+                                        << "nic.li";
     QTest::newRow(".at: no service") << "kqab.at"
-                                     << "" << "";
+                                     << ""
+                                     << "";
     QTest::newRow(".be: no service") << "kqab.be"
-                                     << "" << "";
+                                     << ""
+                                     << "";
     QTest::newRow(".ag: no service") << "kqab.ag"
-                                     << "" << "";
+                                     << ""
+                                     << "";
     QTest::newRow(".ws: no service") << "kqab.ws"
-                                     << "" << "";
+                                     << ""
+                                     << "";
     QTest::newRow("upper case") << "KQAB.COM"
-                                << "https://rdap.verisign.com/com/v1/" << "verisign.com";
+                                << "https://rdap.verisign.com/com/v1/"
+                                << "verisign.com";
     QTest::newRow("absolute name") << "kqab.com."
-                                   << "https://rdap.verisign.com/com/v1/" << "verisign.com";
+                                   << "https://rdap.verisign.com/com/v1/"
+                                   << "verisign.com";
     QTest::newRow("unknown domain") << "kqab.invalid"
-                                    << "" << "";
+                                    << ""
+                                    << "";
 }
 
 void TestRdapBootstrap::builtInDomains()

@@ -460,8 +460,8 @@ void TestRegistryClient::overLimitBacksOff_data()
     QTest::newRow("403") << Answer::withStatus(403, R"({"title": "Number of allowed queries exceeded"})");
     QTest::newRow("422") << Answer::withStatus(422);
     QTest::newRow("503") << Answer::withStatus(503);
-    QTest::newRow("200 with a quota notice")
-        << Answer::withStatus(200, R"({"notices": [{"title": "Quota exceeded"}], "rdapConformance": ["rdap_level_0"]})");
+    QTest::newRow("200 with a quota notice") << Answer::withStatus(
+        200, R"({"notices": [{"title": "Quota exceeded"}], "rdapConformance": ["rdap_level_0"]})");
 }
 
 // Over the limit in other words than 429: the host pauses 200 ms, then 400 ms (the back-off, doubling), its rate goes
@@ -507,8 +507,8 @@ void TestRegistryClient::canary_data()
         << Script{Answer::tooMany("0"), Answer::domain(QStringLiteral("nic.test"), {"active"})} << free
         << int(RegistryAnswer::NoReason) << 2;
     // A base that answers 404 to everything (a lost path segment, a proxy): nothing of it is free.
-    QTest::newRow("denied: nothing free") << Script{Answer::notFound()} << none << int(RegistryAnswer::Contradictory)
-                                          << 1;
+    QTest::newRow("denied: nothing free")
+        << Script{Answer::notFound()} << none << int(RegistryAnswer::Contradictory) << 1;
     QTest::newRow("times out") << Script{slow} << none << int(RegistryAnswer::Unreachable) << 2;
     QTest::newRow("busy beyond patience") << Script{Answer::withStatus(403)} << none << int(RegistryAnswer::Busy) << 4;
 }

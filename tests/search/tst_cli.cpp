@@ -352,10 +352,10 @@ QProcessEnvironment confirmEnvironment(const QTemporaryDir &folder, const RdapTe
     const QString file = folder.filePath("rdap-dns.json");
     QFile bootstrap(file);
     if (bootstrap.open(QIODevice::WriteOnly))
-        bootstrap.write(QJsonDocument(QJsonObject{{"services", QJsonArray{QJsonArray{
-                                                                   QJsonArray::fromStringList(suffixes),
-                                                                   QJsonArray{registry.baseUrl().toString()}}}}})
-                            .toJson());
+        bootstrap.write(
+            QJsonDocument(QJsonObject{{"services", QJsonArray{QJsonArray{QJsonArray::fromStringList(suffixes),
+                                                                         QJsonArray{registry.baseUrl().toString()}}}}})
+                .toJson());
     QProcessEnvironment env = cleanCliEnvironment();
     env.insert("DOMFALKE_RDAP_BOOTSTRAP", file);
     env.insert("XDG_CACHE_HOME", folder.filePath("cache"));
@@ -437,15 +437,14 @@ void TestCli::confirmAgainstABaseThatDeniesEverything()
     QProcessEnvironment env = confirmEnvironment(folder, registry, {"test", "example"});
     env.insert("RES_OPTIONS", "attempts:1 timeout:1");
 
-    const CliResult result =
-        runCli({"--names", "-", "--confirm", "--format", "csv", "--server", m_dns.server()}, env,
-               "kqfree.test\nkqheld.test\nab0.test\nkqlame.example\nshop.kqsub.test\n", 60000);
+    const CliResult result = runCli({"--names", "-", "--confirm", "--format", "csv", "--server", m_dns.server()}, env,
+                                    "kqfree.test\nkqheld.test\nab0.test\nkqlame.example\nshop.kqsub.test\n", 60000);
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.err, "Zeile 5: shop.kqsub.test wird als kqsub.test geprüft\n");
-    QCOMPARE(result.out.split('\n'), QStringList({"host,verdict,address", "www.kqfree.test,unconfirmed,",
-                                                  "www.kqheld.test,unconfirmed,", "www.ab0.test,taken,192.0.2.1",
-                                                  "www.kqlame.example,unanswered,", "www.kqsub.test,unconfirmed,",
-                                                  ""}));
+    QCOMPARE(result.out.split('\n'),
+             QStringList({"host,verdict,address", "www.kqfree.test,unconfirmed,", "www.kqheld.test,unconfirmed,",
+                          "www.ab0.test,taken,192.0.2.1", "www.kqlame.example,unanswered,",
+                          "www.kqsub.test,unconfirmed,", ""}));
     QCOMPARE(registry.requests("/domain/kqsub.test"), 1);
     QCOMPARE(registry.requests("/domain/shop.kqsub.test"), 0);
     QCOMPARE(registry.requests("/domain/kqlame.example"), 1);
