@@ -1,11 +1,15 @@
 // A local RDAP server for benchmarks: answers every name at once, 200 with status "active" for the names of a list
-// and 404 for all others, and allows each client address N requests per second, with "429" and Retry-After above
-// that. Plain HTTP on a loopback address (the registry client sends plain http only there).
+// and for the registry client's canaries ("nic.TLD"), 404 for all others, and allows each client address N requests
+// per second, with "429" and Retry-After above that (or another status: --over-status 403, 422, 503, or 200 for a
+// quota notice in place of the domain object). Plain HTTP on a loopback address (the registry client sends plain
+// http only there).
 //
-//   rdapserver [--address 127.0.0.1] [--port 0] [--rate N] [--retry-after S] [--delay MS] [--registered FILE]
+//   rdapserver [--address 127.0.0.1] [--port 0] [--rate N] [--retry-after S] [--over-status STATUS] [--delay MS]
+//              [--registered FILE]
 //
 // Prints "listening http://ADDRESS:PORT/" on its first line, runs until SIGINT or SIGTERM, then prints one line
-// "requests R answers429 T maxInFlight M" and exits. A bootstrap file for it: {"services": [[["test"],
+// "requests R answers429 T maxInFlight M canaries C" (answers429: every answer over the limit) and exits. A bootstrap
+// file for it: {"services": [[["test"],
 // ["http://ADDRESS:PORT/"]]]} (DOMFALKE_RDAP_BOOTSTRAP).
 #include "rdaptestserver.h"
 
@@ -40,9 +44,11 @@ int main(int argc, char **argv)
     const QCommandLineOption rate({"r", "rate"}, "Requests per second allowed per client address (0: no limit).", "N",
                                   "2");
     const QCommandLineOption retryAfter("retry-after", "Retry-After of a 429, in seconds.", "S", "1");
+    const QCommandLineOption overStatus("over-status", "Status of an answer over the limit (429, 403, 422, 503, 200).",
+                                        "STATUS", "429");
     const QCommandLineOption delay("delay", "Wait before each answer, in ms.", "MS", "0");
     const QCommandLineOption registered("registered", "File of registered names, one per line.", "FILE");
-    parser.addOptions({address, port, rate, retryAfter, delay, registered});
+    parser.addOptions({address, port, rate, retryAfter, overStatus, delay, registered});
     parser.process(app);
 
     const QHostAddress listenAddress(parser.value(address));
@@ -73,7 +79,8 @@ int main(int argc, char **argv)
             server.script(QStringLiteral("/domain/") + name, {answer});
         }
     }
-    server.setRateLimit(parser.value(rate).toDouble(), parser.value(retryAfter).toInt());
+    server.setRateLimit(parser.value(rate).toDouble(), parser.value(retryAfter).toInt(),
+                        parser.value(overStatus).toInt());
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -87,8 +94,8 @@ int main(int argc, char **argv)
     std::printf("listening %s\n", server.baseUrl().toEncoded().constData());
     std::fflush(stdout);
     const int status = app.exec();
-    std::printf("requests %d answers429 %d maxInFlight %d\n", server.requests(), server.tooManyAnswers(),
-                server.maxInFlight());
+    std::printf("requests %d answers429 %d maxInFlight %d canaries %d\n", server.requests(), server.tooManyAnswers(),
+                server.maxInFlight(), server.canaryRequests());
     std::fflush(stdout);
     return status;
 }

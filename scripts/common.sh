@@ -5,7 +5,7 @@ DOMFALKE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 DOMFALKE_BUILD=${DOMFALKE_BUILD:-$DOMFALKE_ROOT/build}
 
 # Debian packages needed to build and run the program (help2man writes domfalke-cli's manual page).
-DOMFALKE_PACKAGES_RUN=(cmake g++ ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libc-ares-dev libgl-dev help2man)
+DOMFALKE_PACKAGES_RUN=(cmake g++ ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libc-ares-dev libpsl-dev libgl-dev help2man)
 # Extra packages the tests use: a real DNS server on loopback; the openssl tool for the registry tests' key pairs;
 # the checkers of the installation (desktop entry, AppStream metadata, icons, manual pages) and what the Debian
 # package is made with and held against (lintian).

@@ -1,9 +1,11 @@
 #include "clioptions.h"
 
 #include "caresresolver.h"
+#include "idn.h"
 #include "idnrepertoire.h"
 #include "nameentry.h"
 #include "watchcommand.h"
+#include "publicsuffix.h"
 #include "wording.h"
 
 namespace {
@@ -52,6 +54,14 @@ bool parseTldList(const QString &list, QStringList *tlds, QString *error)
         const QString tld = normalizeDomain(text);
         if (tld.isEmpty()) {
             *error = QStringLiteral("--tld: '%1' ist keine Top-Level-Domain (zum Beispiel de, .de oder all).").arg(raw);
+            return false;
+        }
+        // Only an ending under which registries give out names: "co.uk", not the name "example.com".
+        if (!isPublicSuffix(toIdnHost(QStringLiteral("a") + tld).ace.mid(2))) {
+            *error =
+                QStringLiteral("--tld: '%1' ist keine Endung, unter der Domains vergeben werden, sondern selbst ein "
+                               "Domainname (Endungen sind zum Beispiel de, co.uk oder all).")
+                    .arg(raw.trimmed());
             return false;
         }
         add(tld);
@@ -222,6 +232,8 @@ CliParseResult parseCliArguments(const QStringList &arguments, const QString &dn
         if (!entry.ok())
             return fail(entry.error, false);
         options.request = entry.request;
+        if (!entry.checkedAs.isEmpty())
+            result.notes.append(checkedAsNote(entry));
     }
 
     const bool fromVariable = servers.isEmpty();
@@ -241,10 +253,13 @@ QString cliUsage()
         "  or:  domfalke-cli [--format F] [--server S] --watch add|remove|list|check [NAME...]\n"
         "Checks \"www.\" + name + domain for every name a pattern stands for (each \"?\" is one character) under\n"
         "every domain of --tld, or a full domain as it stands (\"kqab.de\", \"www.kqab.de\"), or every entry of a\n"
-        "names list, and prints one row per host name in check order: host, verdict and address.\n"
+        "names list, and prints one row per host name in check order: host, verdict and address. A full domain\n"
+        "below the domain one can register (\"shop.kqab.de\", \"www.shop.kqab.co.uk\") is checked as that one\n"
+        "(\"kqab.de\", \"kqab.co.uk\", by the Public Suffix List), with a note on standard error.\n"
         "\n"
         "  --tld LIST         comma-separated top-level domains, with or without the dot, checked in the order\n"
-        "                     given; \"all\" for the 17 built-in ones (default .com,.de,.net,.org)\n"
+        "                     given; endings under which names are registered (de, co.uk), not domain names;\n"
+        "                     \"all\" for the 17 built-in ones (default .com,.de,.net,.org)\n"
         "  --names FILE       the names of a file, one per line (\"-\": standard input), read as the search goes:\n"
         "                     blank lines and lines starting with \"#\" are skipped; an entry without a dot is a name\n"
         "                     or pattern under every --tld domain, one with a dot a full domain under its own; a bad\n"

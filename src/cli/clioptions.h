@@ -66,6 +66,8 @@ struct CliParseResult
 {
     CliOptions options;
     QString error; // empty when the options are usable
+    // Notes for stderr before the search starts: a full domain checked as its registrable domain.
+    QStringList notes;
     int exitCode = ExitCompleted;
 
     bool ok() const { return error.isEmpty(); }

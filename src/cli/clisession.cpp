@@ -41,6 +41,9 @@ bool CliSession::prepare(QString *error)
         connect(m_names, &NamesHostSource::lineRefused, this, [this](qint64 line, const QString &message) {
             printMessage(QStringLiteral("Zeile %1: %2").arg(line).arg(message));
         });
+        connect(m_names, &NamesHostSource::lineNoted, this, [this](qint64 line, const QString &note) {
+            printMessage(QStringLiteral("Zeile %1: %2").arg(line).arg(note));
+        });
         source = std::move(names);
     }
     auto holdable = std::make_unique<HoldableHostSource>(std::move(source));

@@ -43,6 +43,8 @@ int main(int argc, char *argv[])
         return parsed.exitCode;
     }
     const CliOptions &options = parsed.options;
+    for (const QString &note : parsed.notes)
+        printError(note);
     if (options.help) {
         std::fputs(cliUsage().toUtf8().constData(), stdout);
         return ExitCompleted;

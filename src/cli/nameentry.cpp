@@ -3,6 +3,7 @@
 #include "candidategenerator.h"
 #include "hostsource.h"
 #include "idn.h"
+#include "publicsuffix.h"
 #include "wording.h"
 
 namespace {
@@ -29,7 +30,37 @@ QString domainProblem(const QString &entry, const QString &domain)
     return {};
 }
 
+// A full domain cut to its registrable domain, or refused when it is a public suffix itself. pattern and domain as
+// parseNameEntry split them, the domain checked already; a name that does not convert is left to the checks.
+void narrowToRegistrable(NameEntry *entry, const QString &typed)
+{
+    const QString pattern = entry->request.pattern;
+    const QString domain = normalizeDomain(entry->request.tlds.value(0));
+    // A "?" only stands in the first label, which decides nothing here but its presence.
+    const QString ace = toIdnHost(QString(pattern).replace(QLatin1Char('?'), QLatin1Char('a')) + domain).ace;
+    if (ace.isEmpty())
+        return;
+    const QString registrable = registrableDomain(ace);
+    if (registrable.isEmpty()) {
+        entry->error = QStringLiteral("'%1' ist eine Endung, kein Domainname.").arg(typed);
+        return;
+    }
+    if (registrable.size() == ace.size())
+        return;
+    const QString shown = toUnicodeHost(registrable);
+    const qsizetype dot = shown.indexOf(QLatin1Char('.'));
+    entry->request.pattern = shown.left(dot);
+    entry->request.tlds = QStringList{shown.mid(dot)};
+    entry->typed = typed;
+    entry->checkedAs = shown;
+}
+
 } // namespace
+
+QString checkedAsNote(const NameEntry &entry)
+{
+    return QStringLiteral("%1 wird als %2 geprüft").arg(entry.typed, entry.checkedAs);
+}
 
 QString normalizeDomain(const QString &text)
 {
@@ -81,13 +112,16 @@ NameEntry parseNameEntry(const QString &text, const SearchRequest &defaults)
         entry.error = domainProblem(full, domain);
         if (entry.ok() && name.isEmpty())
             entry.error = notADomainMessage(full);
+        // A name below its registrable domain is that domain, and the checks below are its.
+        if (entry.ok())
+            narrowToRegistrable(&entry, full);
         if (entry.ok()) {
             const ValidationCode code = validateRequest(entry.request, NameForm::FullDomain);
             if (code != Valid)
                 entry.error = refusalMessage(entry.request, code);
         }
         if (entry.ok())
-            entry.request.tlds = QStringList{normalizeDomain(domain)};
+            entry.request.tlds = QStringList{normalizeDomain(entry.request.tlds.constFirst())};
         return entry;
     }
     entry.request.pattern = name;

@@ -152,6 +152,8 @@ bool NamesHostSource::next(HostCandidate *out)
                 }
                 continue;
             }
+            if (!entry.checkedAs.isEmpty())
+                emit lineNoted(m_lineNumber, checkedAsNote(entry));
             m_seen = saturatingSum(m_seen, entry.hostCount());
             m_entryPattern.reset();
             m_entryTlds.clear();

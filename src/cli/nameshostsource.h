@@ -13,7 +13,8 @@ class QSocketNotifier;
 // The host names of a names list (--names): one entry per line, read as the search proceeds, so that memory stays
 // flat for a list of any length. Blank lines and lines that begin with "#" are skipped, surrounding white space is
 // trimmed; every other line is an entry as parseNameEntry reads it, checked under the default domains or its own. A
-// refused line is reported (lineRefused) and skipped.
+// refused line is reported (lineRefused) and skipped; a full domain below its registrable domain is checked as that
+// one, with a note (lineNoted).
 //
 // A regular file is read as needed; its total is counted meanwhile in a quick pass of its own on the event loop
 // (-1 until that is done). A pipe or a terminal (standard input) is read when it has data, and its total is known
@@ -46,6 +47,8 @@ public:
 signals:
     // lineNumber counts from 1; message in German (a request refusal, or why the line cannot be read).
     void lineRefused(qint64 lineNumber, const QString &message);
+    // A usable line with a note (German): a full domain checked as its registrable domain.
+    void lineNoted(qint64 lineNumber, const QString &note);
 
 private:
     // Takes the descriptor; the German reason when it cannot be read.

@@ -17,7 +17,7 @@
 
 QString orderLink(const QString &host)
 {
-    return FillPlaceholders(QStringLiteral("http://%4.de/cgi-bin/order-domain-name.pl?%1_by_%2%3"),
+    return FillPlaceholders(QStringLiteral("https://%4.de/cgi-bin/order-domain-name.pl?%1_by_%2%3"),
                             {host, kProductTag, VersionText(257), kMakerHostStem});
 }
 

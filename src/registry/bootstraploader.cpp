@@ -14,21 +14,29 @@
 
 namespace {
 
-// IANA's file has 71 KB; one a hundred times that size is not a bootstrap file.
-constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
+// IANA's file has 71 KB; one fourteen times that size is not a bootstrap file. No more than this is read.
+constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
 std::optional<RdapBootstrap> readFile(const QString &fileName, QString *problem)
 {
+    // Only a regular file (or one compiled in): a FIFO would block the program until someone writes to it, a
+    // device such as /dev/zero never ends.
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile()) {
+        *problem = info.isDir() ? QStringLiteral("ein Ordner, keine Datei") : QStringLiteral("keine gewöhnliche Datei");
+        return std::nullopt;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         *problem = file.errorString();
         return std::nullopt;
     }
-    if (file.size() > kMaxFileBytes) {
+    const QByteArray content = file.read(kMaxFileBytes + 1);
+    if (content.size() > kMaxFileBytes) {
         *problem = QStringLiteral("zu groß");
         return std::nullopt;
     }
-    return RdapBootstrap::fromJson(file.readAll(), problem);
+    return RdapBootstrap::fromJson(content, problem);
 }
 
 RdapBootstrap withOwnRegistries(RdapBootstrap bootstrap)
@@ -106,7 +114,9 @@ void BootstrapLoader::loadReplacement()
     auto use = [this, source](const std::optional<RdapBootstrap> &bootstrap, const QString &problem) {
         if (!bootstrap)
             emit warning(QStringLiteral("RDAP-Bootstrap %1 nicht verwendbar: %2").arg(source, problem));
-        emit ready(bootstrap.value_or(RdapBootstrap()));
+        RdapBootstrap chosen = bootstrap.value_or(RdapBootstrap());
+        chosen.setReplacement(true);
+        emit ready(chosen);
     };
     if (isUrl(source)) {
         download(QUrl(source), [use](const QByteArray &body, const QString &problem) {

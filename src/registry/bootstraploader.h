@@ -17,13 +17,15 @@ class QNetworkReply;
 class RdapNetworkManager;
 
 // Finds the bootstrap to use and keeps the cached copy fresh. The sources, in order:
-// 1. a replacement (DOMFALKE_RDAP_BOOTSTRAP: a file or an http(s) URL), which stands in for the shipped copy, the
-//    cache and our own table of registries alike, and turns the refresh off (tests, benchmarks);
+// 1. a replacement (DOMFALKE_RDAP_BOOTSTRAP: a regular file or an http(s) URL; a FIFO, a device or a folder is
+//    refused at once), which stands in for the shipped copy, the cache and our own table of registries alike, and
+//    turns the refresh off (tests, benchmarks);
 // 2. else the newer, by "publication", of the shipped copy (compiled in) and the cached copy in the user's cache
 //    folder, plus our own table for the domains that file lacks.
 // Beside it the table of WHOIS and DAS services: a replacement (DOMFALKE_WHOIS_TABLE: a file) or the built-in one.
-// Then, when refresh is on and the cached copy is older than a week (or missing), one download from IANA; a usable
-// file is written to the cache (and serves at once when it is newer), a failed one changes nothing.
+// No source is read beyond 1 MB. Then, when refresh is on and the cached copy is older than a week (or missing), one
+// download from IANA; a usable file is written to the cache (and serves at once when it is newer), a failed one changes
+// nothing.
 class BootstrapLoader final : public QObject
 {
     Q_OBJECT

@@ -70,7 +70,7 @@ std::optional<RdapBootstrap> RdapBootstrap::fromJson(const QByteArray &json, QSt
         for (const QJsonValue &entry : pair.at(0).toArray()) {
             const QString suffix = normalizedSuffix(entry.toString());
             if (!suffix.isEmpty())
-                bootstrap.m_services.insert(suffix, base);
+                bootstrap.insert(suffix, base);
         }
     }
     if (bootstrap.m_services.isEmpty())
@@ -86,7 +86,15 @@ void RdapBootstrap::addIfMissing(const QString &suffix, const QUrl &baseUrl)
     QJsonArray urls{baseUrl.toString()};
     const QUrl base = chooseBaseUrl(urls);
     if (!base.isEmpty())
-        m_services.insert(key, base);
+        insert(key, base);
+}
+
+void RdapBootstrap::insert(const QString &suffix, const QUrl &base)
+{
+    m_services.insert(suffix, base);
+    const QString key = base.toString();
+    if (!m_firstSuffix.contains(key))
+        m_firstSuffix.insert(key, suffix);
 }
 
 QUrl RdapBootstrap::baseUrl(const QString &aceDomain) const

@@ -37,9 +37,22 @@ public:
     // Number of domain suffixes with a service.
     qsizetype size() const { return m_services.size(); }
 
+    // The first suffix a base URL serves, in the order of the file (then of addIfMissing); empty for a base URL
+    // the bootstrap does not hold.
+    QString firstSuffix(const QUrl &baseUrl) const { return m_firstSuffix.value(baseUrl.toString()); }
+
+    // Whether this bootstrap stands in for IANA's file and our own table (DOMFALKE_RDAP_BOOTSTRAP): its services
+    // are none of the registries we know, so names they must know come from the file alone (see canaryName).
+    bool isReplacement() const { return m_replacement; }
+    void setReplacement(bool replacement) { m_replacement = replacement; }
+
 private:
+    void insert(const QString &suffix, const QUrl &base);
+
     QHash<QString, QUrl> m_services; // lower-case suffix without dots at either end -> base URL with a trailing "/"
+    QHash<QString, QString> m_firstSuffix; // base URL -> the first suffix it serves
     QDateTime m_publication;
+    bool m_replacement = false;
 };
 
 Q_DECLARE_METATYPE(RdapBootstrap)

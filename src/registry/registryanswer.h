@@ -21,12 +21,13 @@ struct RegistryAnswer
 
     enum Reason
     {
-        NoReason,      // Registered or NotRegistered
-        NoService,     // no RDAP service is known for the domain
-        Unreachable,   // connection refused, no such host, TLS failure, time-out after the retry, offline
-        Busy,          // "429 Too Many Requests" until the name's attempts were used up
-        Unexpected,    // 5xx after the retry, any other status, a malformed, oversized or non-domain body, a refused
-                       // redirect
+        NoReason,    // Registered or NotRegistered
+        NoService,   // no RDAP service is known for the domain
+        Unreachable, // connection refused, no such host, TLS failure, time-out after the retry, offline
+        Busy,        // over the limit (429, 403, 422, 503, a 200 with a notice in place of the domain object) until
+                     // the name's attempts were used up
+        Unexpected,  // another 5xx after the retry, any other status, a malformed or oversized body, a refused
+                     // redirect, a name that is not in ACE form
         Contradictory, // the service denied knowing a name it must know (its canary): none of its "not registered"
                        // answers counts in this run
     };

@@ -1,11 +1,14 @@
 #include "registryclient.h"
 
+#include "canaries.h"
 #include "product.h"
+#include "publicsuffix.h"
 #include "rdapdomain.h"
 #include "rdapnetworkmanager.h"
 #include "retryafter.h"
 #include "whoisclient.h"
 
+#include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslError>
@@ -45,6 +48,42 @@ QString hostKey(const QUrl &url)
            QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
 }
 
+// Answers by which registries say "over the limit" besides 429: 403 ("Number of allowed queries exceeded"), 422 and
+// 503. (A 200 with a notice in place of the domain object is the other way.)
+bool isOverLimit(int status)
+{
+    return status == 429 || status == 403 || status == 422 || status == 503;
+}
+
+RegistryAnswer notConfirmable(RegistryAnswer::Reason reason, const QString &detail)
+{
+    RegistryAnswer answer;
+    answer.kind = RegistryAnswer::NotConfirmable;
+    answer.reason = reason;
+    answer.detail = detail;
+    return answer;
+}
+
+// What a 200's body holds.
+enum class Body
+{
+    Domain,      // a domain object
+    OtherObject, // a JSON object of another kind or none: a notice, such as a quota's, in place of the domain
+    Unreadable,  // not JSON, or not an object
+};
+
+// The kind of a 200's body and, for a domain object, what the registry shows of the name (readDomainObject).
+Body readBody(const QByteArray &body, std::optional<RegistryAnswer> *domainOut)
+{
+    if (std::optional<RegistryAnswer> domain = readDomainObject(body)) {
+        *domainOut = std::move(domain);
+        return Body::Domain;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    return error.error == QJsonParseError::NoError && document.isObject() ? Body::OtherObject : Body::Unreadable;
+}
+
 } // namespace
 
 struct RegistryClient::Host
@@ -59,6 +98,24 @@ struct RegistryClient::Host
     int inFlight = 0;
     std::deque<Job> waiting;
     QTimer timer;
+};
+
+// One base URL of the bootstrap and what its canary said.
+struct RegistryClient::Base
+{
+    enum State
+    {
+        Unknown,   // canary not asked, or its last asking got no usable answer
+        Asking,    // canary on its way
+        Trusted,   // canary registered: 404s count
+        Untrusted, // canary not registered: no 404 counts in this run
+    };
+
+    QUrl url;
+    QString canary;
+    State state = Unknown;
+    // "not registered" answers waiting for the canary
+    QList<std::pair<CheckId, RegistryAnswer>> held;
 };
 
 struct RegistryClient::Flight
@@ -134,6 +191,12 @@ void RegistryClient::cancelAll()
         host->inFlight = 0;
         host->timer.stop();
     }
+    // What a canary said stays for the run; one on its way is gone with the requests.
+    for (auto &[key, base] : m_bases) {
+        base->held.clear();
+        if (base->state == Base::Asking)
+            base->state = Base::Unknown;
+    }
 }
 
 int RegistryClient::inFlight() const
@@ -151,19 +214,58 @@ void RegistryClient::dispatch(CheckId id, const QString &aceDomain)
 {
     if (!isAceDomain(aceDomain))
         return answerLater(id, RegistryAnswer::Unexpected, QStringLiteral("not a domain name in ACE form"));
-    const QUrl base = m_bootstrap->baseUrl(aceDomain);
-    if (base.isEmpty() && m_whois->serves(aceDomain))
+    // A registry registers, and knows, registrable domains only: it has nothing to say about a subdomain.
+    if (registrableDomain(aceDomain) != aceDomain)
+        return answerLater(id, RegistryAnswer::NoService, QStringLiteral("not a registrable domain"));
+    const QUrl baseUrl = m_bootstrap->baseUrl(aceDomain);
+    if (baseUrl.isEmpty() && m_whois->serves(aceDomain))
         return m_whois->check(id, aceDomain);
-    if (base.isEmpty())
+    if (baseUrl.isEmpty())
         return answerLater(id, RegistryAnswer::NoService, QStringLiteral("no RDAP service for the domain"));
     // RFC 9082: the name is a path segment; an ACE name needs no escaping, but nothing else could leave the segment.
-    const QUrl url = base.resolved(
+    const QUrl url = baseUrl.resolved(
         QUrl(QStringLiteral("domain/") + QString::fromLatin1(QUrl::toPercentEncoding(aceDomain)), QUrl::StrictMode));
     if (!RdapNetworkManager::isAllowedUrl(url))
         return answerLater(id, RegistryAnswer::NoService, QStringLiteral("RDAP service not over https"));
+    Base &base = baseFor(baseUrl);
+    // The canary goes out ahead of the base's first name, in the same host's queue.
+    if (base.state == Base::Unknown)
+        askCanary(base);
+    Job job;
+    job.id = id;
+    job.base = baseUrl.toString();
+    queue(url, std::move(job));
+}
+
+void RegistryClient::queue(const QUrl &url, Job job)
+{
+    job.url = url;
     Host &host = hostFor(url);
-    host.waiting.push_back(Job{id, url});
+    host.waiting.push_back(std::move(job));
     schedule(host);
+}
+
+RegistryClient::Base &RegistryClient::baseFor(const QUrl &baseUrl)
+{
+    const QString key = baseUrl.toString();
+    auto found = m_bases.find(key);
+    if (found != m_bases.end())
+        return *found->second;
+    auto base = std::make_unique<Base>();
+    base->url = baseUrl;
+    base->canary = canaryName(*m_bootstrap, baseUrl);
+    return *m_bases.emplace(key, std::move(base)).first->second;
+}
+
+void RegistryClient::askCanary(Base &base)
+{
+    base.state = Base::Asking;
+    Job job;
+    job.base = base.url.toString();
+    job.canary = true;
+    queue(base.url.resolved(QUrl(QStringLiteral("domain/") + QString::fromLatin1(QUrl::toPercentEncoding(base.canary)),
+                                 QUrl::StrictMode)),
+          std::move(job));
 }
 
 RegistryClient::Host &RegistryClient::hostFor(const QUrl &url)
@@ -269,12 +371,21 @@ void RegistryClient::onFinished(Flight &flight)
     Job job = std::move(owned->job);
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    Body body = Body::Unreadable;
+    std::optional<RegistryAnswer> domain;
+    if (status == 200) {
+        owned->body += reply->readAll();
+        if (owned->body.size() <= m_options.maxBodyBytes)
+            body = readBody(owned->body, &domain);
+    }
     if (owned->failure) {
-        settle(job, {RegistryAnswer::NotConfirmable, owned->failure->first, {}, {}, owned->failure->second});
+        settle(job, notConfirmable(owned->failure->first, owned->failure->second));
     } else if (owned->timedOut) {
         retryOrAnswer(host, std::move(job), RegistryAnswer::Unreachable, QStringLiteral("time-out"));
-    } else if (status == 429) {
-        onTooManyRequests(host, std::move(job), reply->rawHeader("Retry-After"));
+    } else if (isOverLimit(status)) {
+        onOverLimit(host, std::move(job), reply->rawHeader("Retry-After"), QStringLiteral("HTTP %1").arg(status));
+    } else if (status == 200 && body == Body::OtherObject) {
+        onOverLimit(host, std::move(job), {}, QStringLiteral("HTTP 200 without a domain object"));
     } else if (status > 0) {
         host.tooManyInARow = 0;
         if (++host.answersWithout429 >= kRecoveryAnswers && host.rate < host.startRate) {
@@ -282,19 +393,16 @@ void RegistryClient::onFinished(Flight &flight)
             host.answersWithout429 = 0;
         }
         if (status == 200) {
-            owned->body += reply->readAll();
-            std::optional<RegistryAnswer> domain =
-                owned->body.size() > m_options.maxBodyBytes ? std::nullopt : readDomainObject(owned->body);
-            if (domain)
+            if (body == Body::Domain) {
                 settle(job, std::move(*domain));
-            else
-                settle(job, {RegistryAnswer::NotConfirmable,
-                             RegistryAnswer::Unexpected,
-                             {},
-                             {},
-                             QStringLiteral("HTTP 200 without a domain object")});
+            } else {
+                settle(job, notConfirmable(RegistryAnswer::Unexpected, QStringLiteral("HTTP 200 without JSON object")));
+            }
         } else if (status == 404) {
-            settle(job, {RegistryAnswer::NotRegistered, RegistryAnswer::NoReason, {}, {}, {}});
+            RegistryAnswer answer;
+            answer.kind = RegistryAnswer::NotRegistered;
+            answer.reason = RegistryAnswer::NoReason;
+            settle(job, answer);
         } else if (isRedirect(status)) {
             const QByteArray location = reply->rawHeader("Location");
             redirect(host, std::move(job),
@@ -302,11 +410,7 @@ void RegistryClient::onFinished(Flight &flight)
         } else if (status >= 500 && status <= 599) {
             retryOrAnswer(host, std::move(job), RegistryAnswer::Unexpected, QStringLiteral("HTTP %1").arg(status));
         } else {
-            settle(job, {RegistryAnswer::NotConfirmable,
-                         RegistryAnswer::Unexpected,
-                         {},
-                         {},
-                         QStringLiteral("HTTP %1").arg(status)});
+            settle(job, notConfirmable(RegistryAnswer::Unexpected, QStringLiteral("HTTP %1").arg(status)));
         }
     } else {
         switch (reply->error()) {
@@ -316,21 +420,18 @@ void RegistryClient::onFinished(Flight &flight)
             retryOrAnswer(host, std::move(job), RegistryAnswer::Unreachable, reply->errorString());
             break;
         case QNetworkReply::SslHandshakeFailedError:
-            settle(job, {RegistryAnswer::NotConfirmable,
-                         RegistryAnswer::Unreachable,
-                         {},
-                         {},
-                         QStringLiteral("TLS: ") +
-                             (owned->tlsProblem.isEmpty() ? reply->errorString() : owned->tlsProblem)});
+            settle(job, notConfirmable(RegistryAnswer::Unreachable,
+                                       QStringLiteral("TLS: ") +
+                                           (owned->tlsProblem.isEmpty() ? reply->errorString() : owned->tlsProblem)));
             break;
         case QNetworkReply::ProtocolFailure:
         case QNetworkReply::ProtocolInvalidOperationError:
         case QNetworkReply::ProtocolUnknownError:
         case QNetworkReply::UnknownContentError:
-            settle(job, {RegistryAnswer::NotConfirmable, RegistryAnswer::Unexpected, {}, {}, reply->errorString()});
+            settle(job, notConfirmable(RegistryAnswer::Unexpected, reply->errorString()));
             break;
         default:
-            settle(job, {RegistryAnswer::NotConfirmable, RegistryAnswer::Unreachable, {}, {}, reply->errorString()});
+            settle(job, notConfirmable(RegistryAnswer::Unreachable, reply->errorString()));
             break;
         }
     }
@@ -349,7 +450,7 @@ void RegistryClient::redirect(Host &host, Job job, const QUrl &target)
     else if (++job.redirects > kMaxRedirects || job.attempts >= m_options.maxAttempts)
         refused = QStringLiteral("too many redirects");
     if (!refused.isEmpty())
-        return settle(job, {RegistryAnswer::NotConfirmable, RegistryAnswer::Unexpected, {}, {}, refused});
+        return settle(job, notConfirmable(RegistryAnswer::Unexpected, refused));
     job.url = target;
     host.waiting.push_front(std::move(job));
 }
@@ -357,12 +458,12 @@ void RegistryClient::redirect(Host &host, Job job, const QUrl &target)
 void RegistryClient::retryOrAnswer(Host &host, Job job, RegistryAnswer::Reason reason, const QString &detail)
 {
     if (job.retried || job.attempts >= m_options.maxAttempts)
-        return settle(job, {RegistryAnswer::NotConfirmable, reason, {}, {}, detail});
+        return settle(job, notConfirmable(reason, detail));
     job.retried = true;
     host.waiting.push_front(std::move(job));
 }
 
-void RegistryClient::onTooManyRequests(Host &host, Job job, const QByteArray &retryAfter)
+void RegistryClient::onOverLimit(Host &host, Job job, const QByteArray &retryAfter, const QString &detail)
 {
     ++host.tooManyInARow;
     host.answersWithout429 = 0;
@@ -375,20 +476,76 @@ void RegistryClient::onTooManyRequests(Host &host, Job job, const QByteArray &re
     pauseMs = std::min<qint64>(pauseMs, m_options.maxRetryAfterMs);
     host.pausedUntilMs = std::max(host.pausedUntilMs, now() + pauseMs);
     if (job.attempts >= m_options.maxAttempts)
-        return settle(job, {RegistryAnswer::NotConfirmable, RegistryAnswer::Busy, {}, {}, QStringLiteral("HTTP 429")});
+        return settle(job, notConfirmable(RegistryAnswer::Busy, detail));
     host.waiting.push_front(std::move(job));
 }
 
 void RegistryClient::settle(const Job &job, RegistryAnswer answer)
 {
     answer.checkedAt = QDateTime::currentDateTimeUtc();
+    const auto found = m_bases.find(job.base);
+    if (job.canary) {
+        if (found != m_bases.end())
+            settleCanary(*found->second, answer);
+        return;
+    }
+    if (found == m_bases.end())
+        return report(job.id, answer);
+    Base &base = *found->second;
+    if (answer.kind == RegistryAnswer::NotRegistered) {
+        switch (base.state) {
+        case Base::Trusted:
+            break;
+        case Base::Untrusted:
+            answer = notConfirmable(RegistryAnswer::Contradictory,
+                                    QStringLiteral("canary %1 not registered").arg(base.canary));
+            answer.checkedAt = QDateTime::currentDateTimeUtc();
+            break;
+        case Base::Unknown:
+            askCanary(base);
+            [[fallthrough]];
+        case Base::Asking:
+            base.held.append({job.id, answer});
+            return;
+        }
+    }
+    report(job.id, answer);
+}
+
+void RegistryClient::settleCanary(Base &base, const RegistryAnswer &answer)
+{
+    if (answer.kind == RegistryAnswer::Registered)
+        base.state = Base::Trusted;
+    else if (answer.kind == RegistryAnswer::NotRegistered)
+        base.state = Base::Untrusted;
+    else
+        base.state = Base::Unknown;
+    RegistryAnswer instead;
+    if (base.state == Base::Untrusted)
+        instead =
+            notConfirmable(RegistryAnswer::Contradictory, QStringLiteral("canary %1 not registered").arg(base.canary));
+    else if (base.state == Base::Unknown)
+        instead = notConfirmable(answer.reason, QStringLiteral("canary %1: %2").arg(base.canary, answer.detail));
+    instead.checkedAt = answer.checkedAt;
+    const auto held = std::exchange(base.held, {});
+    const quint64 generation = m_generation;
+    for (const auto &[id, heldAnswer] : held) {
+        // A receiver may stop everything.
+        if (generation != m_generation)
+            return;
+        report(id, base.state == Base::Trusted ? heldAnswer : instead);
+    }
+}
+
+void RegistryClient::report(CheckId id, RegistryAnswer answer)
+{
     --m_pending;
-    emit checked(job.id, answer);
+    emit checked(id, answer);
 }
 
 void RegistryClient::answerLater(CheckId id, RegistryAnswer::Reason reason, const QString &detail)
 {
-    RegistryAnswer answer{RegistryAnswer::NotConfirmable, reason, {}, {}, detail};
+    RegistryAnswer answer = notConfirmable(reason, detail);
     QMetaObject::invokeMethod(
         this,
         [this, generation = m_generation, id, answer]() mutable {

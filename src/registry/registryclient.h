@@ -26,16 +26,25 @@ class WhoisClient;
 //
 // A name is asked as GET {base}domain/{name} with Accept: application/rdap+json, where base comes from the bootstrap:
 // 200 with a domain object is Registered (with its status values), 404 is NotRegistered, everything else is
-// NotConfirmable with a reason (see RegistryAnswer).
+// NotConfirmable with a reason (see RegistryAnswer). Only registrable domains are asked (publicsuffix.h): a
+// subdomain or a public suffix is answered NoService without a request.
+//
+// A service's 404 counts only once it has shown that it knows names: with the first name for a base URL, its canary
+// (canaries.h) is asked too, once per base URL and client. Canary registered: the base's answers count. Canary not
+// registered: the base is not trusted; every "not registered" of it, before and after, becomes NotConfirmable,
+// Contradictory (a registered name stays Registered). No usable answer for the canary (busy, unreachable): the names
+// whose 404 waited for it become NotConfirmable with the canary's reason, and the base's next name (or 404) asks the
+// canary again.
 //
 // Politeness, per registry host (host and port of the base URL):
 // - at most maxInFlightPerHost requests in flight, and request starts at least 1/rate seconds apart, where the rate
 //   starts at requestsPerSecond or the host's entry in hostRates;
-// - "429 Too Many Requests" pauses the host for its Retry-After (seconds or a date, capped at maxRetryAfterMs; a sane
-//   back-off when absent) and lowers the host's rate by a quarter; it creeps back by a twentieth of the starting rate
-//   after every ten answers without 429;
-// - one retry for a 5xx answer, a time-out or a connection the server dropped; at most maxAttempts requests per name
-//   (429s and redirects included): a name that is still refused with 429 after that is Busy.
+// - "over the limit" pauses the host for its Retry-After (seconds or a date, capped at maxRetryAfterMs; a back-off
+//   of backoffMs, doubling, when absent) and lowers the host's rate by a quarter; it creeps back by a twentieth of
+//   the starting rate after every ten other answers. Registries say it as 429, and also as 403 ("Number of allowed
+//   queries exceeded"), 422, 503, or a 200 with a notice in place of the domain object;
+// - one retry for another 5xx answer, a time-out or a connection the server dropped; at most maxAttempts requests per
+//   name (the answers over the limit and redirects included): a name still over the limit after that is Busy.
 //
 // Names of a domain without an RDAP service in the bootstrap but with a row in the WHOIS table (setWhoisTable) go to
 // a WhoisClient of the client's own; its answers come through checked() like any other, cancelAll() ends them too.
@@ -81,7 +90,8 @@ public:
     void setWhoisTable(const WhoisTable &table);
 
     // Queues a check of a registered-domain name in ACE form, lower case, without "www." ("kqab.de",
-    // "xn--mller-kva.de"). A name that is not such a text is answered Unexpected without a request.
+    // "xn--mller-kva.de"). A name that is not such a text is answered Unexpected without a request, a subdomain or a
+    // public suffix NoService.
     void check(CheckId id, const QString &aceDomain);
     // Ends every check at once: requests in flight are aborted, none is reported afterwards.
     void cancelAll();
@@ -104,9 +114,12 @@ private:
         int attempts = 0; // requests made, redirects and 429s included
         int redirects = 0;
         bool retried = false; // the one retry after a 5xx, a time-out or a dropped connection is used
+        QString base;         // the base URL the name was sent to, before any redirect
+        bool canary = false;  // the base's canary, not a check
     };
     struct Host;
     struct Flight;
+    struct Base;
 
     void dispatch(CheckId id, const QString &aceDomain);
     void schedule(Host &host);
@@ -116,8 +129,13 @@ private:
     void abortFlight(Flight &flight, RegistryAnswer::Reason reason, const QString &detail);
     void redirect(Host &host, Job job, const QUrl &target);
     void retryOrAnswer(Host &host, Job job, RegistryAnswer::Reason reason, const QString &detail);
-    void onTooManyRequests(Host &host, Job job, const QByteArray &retryAfter);
+    void onOverLimit(Host &host, Job job, const QByteArray &retryAfter, const QString &detail);
     void settle(const Job &job, RegistryAnswer answer);
+    void askCanary(Base &base);
+    void settleCanary(Base &base, const RegistryAnswer &answer);
+    void report(CheckId id, RegistryAnswer answer);
+    void queue(const QUrl &url, Job job);
+    Base &baseFor(const QUrl &baseUrl);
     void answerLater(CheckId id, RegistryAnswer::Reason reason, const QString &detail);
     Host &hostFor(const QUrl &url);
     qint64 now() const { return m_clock.elapsed(); }
@@ -128,6 +146,7 @@ private:
     std::optional<RdapBootstrap> m_bootstrap;
     QList<std::pair<CheckId, QString>> m_held; // checks made before the first bootstrap
     std::unordered_map<QString, std::unique_ptr<Host>> m_hosts;
+    std::unordered_map<QString, std::unique_ptr<Base>> m_bases; // by base URL
     std::unordered_map<QNetworkReply *, std::unique_ptr<Flight>> m_flights;
     QElapsedTimer m_clock;
     QByteArray m_userAgent;

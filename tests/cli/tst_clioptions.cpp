@@ -50,78 +50,102 @@ void TestCliOptions::accepted_data()
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("servers"); // c-ares' form
     QTest::addColumn<QString>("extras");  // see extras()
+    QTest::addColumn<QString>("notes");   // the notes for stderr, joined by "|"
 
     const QStringList standard{".com", ".de", ".net", ".org"};
     const int text = int(CliOptions::Format::Text);
     QTest::newRow("pattern alone: letters, the four domains")
-        << QStringList{"ab?"} << QString() << "ab?" << standard << 1 << 256 << 0.0 << text << QString() << QString();
-    QTest::newRow("normalised like the window's field")
-        << QStringList{"  WEB "} << QString() << "web" << standard << 1 << 256 << 0.0 << text << QString() << QString();
-    QTest::newRow("classes replace the default") << QStringList{"--digits", "--hyphen", "a?c"} << QString() << "a?c"
-                                                 << standard << 6 << 256 << 0.0 << text << QString() << QString();
+        << QStringList{"ab?"} << QString() << "ab?" << standard << 1 << 256 << 0.0 << text << QString() << QString()
+        << QString();
+    QTest::newRow("normalised like the window's field") << QStringList{"  WEB "} << QString() << "web" << standard << 1
+                                                        << 256 << 0.0 << text << QString() << QString() << QString();
+    QTest::newRow("classes replace the default")
+        << QStringList{"--digits", "--hyphen", "a?c"} << QString() << "a?c" << standard << 6 << 256 << 0.0 << text
+        << QString() << QString() << QString();
     QTest::newRow("umlauts beside the default letters")
         << QStringList{"--umlauts", "M?LLER"} << QString() << "m?ller" << standard << 9 << 256 << 0.0 << text
-        << QString() << QString();
-    QTest::newRow("umlauts beside digits") << QStringList{"--umlauts", "--digits", "m?ller"} << QString() << "m?ller"
-                                           << standard << 10 << 256 << 0.0 << text << QString() << QString();
+        << QString() << QString() << QString();
+    QTest::newRow("umlauts beside digits")
+        << QStringList{"--umlauts", "--digits", "m?ller"} << QString() << "m?ller" << standard << 10 << 256 << 0.0
+        << text << QString() << QString() << QString();
     QTest::newRow("every option, values after '='")
         << QStringList{"--tld=.test,.CO.UK",      "--jobs=128", "--rate=50", "--format=csv", "--server=192.0.2.53",
                        "--only=free,Unconfirmed", "abc"}
         << QString() << "abc" << QStringList{".test", ".co.uk"} << 1 << 128 << 50.0 << int(CliOptions::Format::Csv)
         << "192.0.2.53:53"
-        << "only=free,unconfirmed";
+        << "only=free,unconfirmed" << QString();
     QTest::newRow("values as the next argument")
         << QStringList{"--tld", ".de", "--jobs", "1", "--rate", "2.5", "--format", "json", "--only", "taken", "abc"}
         << QString() << "abc" << QStringList{".de"} << 1 << 1 << 2.5 << int(CliOptions::Format::Json) << QString()
-        << "only=taken";
+        << "only=taken" << QString();
     QTest::newRow("switches") << QStringList{"--quiet", "--confirm", "--format", "ndjson", "abc"} << QString() << "abc"
                               << standard << 1 << 256 << 0.0 << int(CliOptions::Format::Ndjson) << QString()
-                              << "quiet confirm";
+                              << "quiet confirm" << QString();
     QTest::newRow("servers from the environment")
         << QStringList{"abc"} << "[::1]:5353,127.0.0.1"
-        << "abc" << standard << 1 << 256 << 0.0 << text << "[::1]:5353,127.0.0.1:53" << QString();
+        << "abc" << standard << 1 << 256 << 0.0 << text << "[::1]:5353,127.0.0.1:53" << QString() << QString();
     QTest::newRow("--server wins over the environment")
         << QStringList{"--server", "127.0.0.2:5300", "abc"} << "not a server"
-        << "abc" << standard << 1 << 256 << 0.0 << text << "127.0.0.2:5300" << QString();
+        << "abc" << standard << 1 << 256 << 0.0 << text << "127.0.0.2:5300" << QString() << QString();
     QTest::newRow("after --, a dash is the pattern") << QStringList{"--", "-ab"} << QString() << "-ab" << standard << 1
-                                                     << 256 << 0.0 << text << QString() << QString();
+                                                     << 256 << 0.0 << text << QString() << QString() << QString();
 
     QTest::newRow("domains without their dot, each once")
         << QStringList{"--tld", "com, DE,.com,co.uk", "abc"} << QString() << "abc"
-        << QStringList{".com", ".de", ".co.uk"} << 1 << 256 << 0.0 << text << QString() << QString();
+        << QStringList{".com", ".de", ".co.uk"} << 1 << 256 << 0.0 << text << QString() << QString() << QString();
     QTest::newRow("all: the built-in domains") << QStringList{"--tld", "all", "abc"} << QString() << "abc" << kBuiltIn
-                                               << 1 << 256 << 0.0 << text << QString() << QString();
+                                               << 1 << 256 << 0.0 << text << QString() << QString() << QString();
     QTest::newRow("all and another") << QStringList{"--tld", "test,ALL,de", "abc"} << QString() << "abc"
                                      << QStringList{".test"} + kBuiltIn << 1 << 256 << 0.0 << text << QString()
-                                     << QString();
+                                     << QString() << QString();
 
     // A full domain is checked under its own domain alone, whatever --tld says.
     QTest::newRow("full domain") << QStringList{"--tld", "com", "kqab.de"} << QString() << "kqab" << QStringList{".de"}
-                                 << 1 << 256 << 0.0 << text << QString() << QString();
+                                 << 1 << 256 << 0.0 << text << QString() << QString() << QString();
     QTest::newRow("full domain as copied from a browser")
         << QStringList{"WWW.KqAb.co.UK."} << QString() << "kqab" << QStringList{".co.uk"} << 1 << 256 << 0.0 << text
-        << QString() << QString();
+        << QString() << QString() << QString();
     QTest::newRow("www is the name when nothing else is")
         << QStringList{"www.com"} << QString() << "www" << QStringList{".com"} << 1 << 256 << 0.0 << text << QString()
-        << QString();
+        << QString() << QString();
     QTest::newRow("full domain with umlauts") << QStringList{"Müller.de"} << QString() << "müller" << QStringList{".de"}
-                                              << 1 << 256 << 0.0 << text << QString() << QString();
+                                              << 1 << 256 << 0.0 << text << QString() << QString() << QString();
     QTest::newRow("full domain with a pattern") << QStringList{"kq?b.de"} << QString() << "kq?b" << QStringList{".de"}
-                                                << 1 << 256 << 0.0 << text << QString() << QString();
+                                                << 1 << 256 << 0.0 << text << QString() << QString() << QString();
     // Real domains may be short: the three-character minimum is a pattern's.
     QTest::newRow("full domain, two letters") << QStringList{"xy.de"} << QString() << "xy" << QStringList{".de"} << 1
-                                              << 256 << 0.0 << text << QString() << QString();
+                                              << 256 << 0.0 << text << QString() << QString() << QString();
     QTest::newRow("full domain, two letters after www")
         << QStringList{"www.xy.de"} << QString() << "xy" << QStringList{".de"} << 1 << 256 << 0.0 << text << QString()
-        << QString();
+        << QString() << QString();
     QTest::newRow("full domain, one letter") << QStringList{"A.de"} << QString() << "a" << QStringList{".de"} << 1
-                                             << 256 << 0.0 << text << QString() << QString();
+                                             << 256 << 0.0 << text << QString() << QString() << QString();
+
+    // Below its registrable domain: the registrable one, with a note.
+    QTest::newRow("subdomain: the registrable domain")
+        << QStringList{"--tld", "com", "shop.kqab.de"} << QString() << "kqab" << QStringList{".de"} << 1 << 256 << 0.0
+        << text << QString() << QString() << "shop.kqab.de wird als kqab.de geprüft";
+    QTest::newRow("several levels under co.uk")
+        << QStringList{"www.Shop.KqAb.co.uk"} << QString() << "kqab" << QStringList{".co.uk"} << 1 << 256 << 0.0 << text
+        << QString() << QString() << "www.shop.kqab.co.uk wird als kqab.co.uk geprüft";
+    QTest::newRow("subdomain with umlauts")
+        << QStringList{"shop.Müller.de"} << QString() << "müller" << QStringList{".de"} << 1 << 256 << 0.0 << text
+        << QString() << QString() << "shop.müller.de wird als müller.de geprüft";
+    QTest::newRow("subdomain under a made-up domain")
+        << QStringList{"a.kqab.test"} << QString() << "kqab" << QStringList{".test"} << 1 << 256 << 0.0 << text
+        << QString() << QString() << "a.kqab.test wird als kqab.test geprüft";
+    QTest::newRow("a private suffix is a name")
+        << QStringList{"kqab.blogspot.com"} << QString() << "blogspot" << QStringList{".com"} << 1 << 256 << 0.0 << text
+        << QString() << QString() << "kqab.blogspot.com wird als blogspot.com geprüft";
+    QTest::newRow("--tld: a public suffix of two labels")
+        << QStringList{"--tld", "org.uk,xn--55qx5d.cn", "abc"} << QString() << "abc"
+        << QStringList{".org.uk", ".xn--55qx5d.cn"} << 1 << 256 << 0.0 << text << QString() << QString() << QString();
 
     QTest::newRow("names list: the domains and classes are its defaults")
         << QStringList{"--names", "list.txt", "--tld", "com,net", "--digits"} << QString() << QString()
-        << QStringList{".com", ".net"} << 2 << 256 << 0.0 << text << QString() << "names=list.txt";
+        << QStringList{".com", ".net"} << 2 << 256 << 0.0 << text << QString() << "names=list.txt" << QString();
     QTest::newRow("names from standard input") << QStringList{"--names=-"} << QString() << QString() << standard << 1
-                                               << 256 << 0.0 << text << QString() << "names=-";
+                                               << 256 << 0.0 << text << QString() << "names=-" << QString();
 }
 
 void TestCliOptions::accepted()
@@ -142,6 +166,7 @@ void TestCliOptions::accepted()
     QTEST(int(options.format), "format");
     QTEST(options.caresServers, "servers");
     QTEST(extras(options), "extras");
+    QTEST(parsed.notes.join('|'), "notes");
 }
 
 void TestCliOptions::refused_data()
@@ -195,6 +220,15 @@ void TestCliOptions::refused_data()
         << QStringList{"kqab."} << QString() << "'kqab.' ist kein gültiger Domainname." << false;
     QTest::newRow("full domain with an empty label")
         << QStringList{"kqab..de"} << QString() << "'kqab..de' ist kein gültiger Domainname." << false;
+    QTest::newRow("--tld: a domain name, not an ending")
+        << QStringList{"--tld", "de,example.com", "abc"} << QString()
+        << "--tld: 'example.com' ist keine Endung, unter der Domains vergeben werden" << true;
+    QTest::newRow("--tld: a private suffix")
+        << QStringList{"--tld", "blogspot.com", "abc"} << QString() << "--tld: 'blogspot.com' ist keine Endung" << true;
+    QTest::newRow("full domain that is a public suffix")
+        << QStringList{"co.uk"} << QString() << "'co.uk' ist eine Endung, kein Domainname." << false;
+    QTest::newRow("subdomain whose registrable name is too short")
+        << QStringList{"shop.ab.de"} << QString() << Expected::kTooShort << false;
     QTest::newRow("empty server") << QStringList{"--server=", "abc"} << QString() << "--server: leere Angabe." << true;
     QTest::newRow("malformed server") << QStringList{"--server", "dns.example", "abc"} << QString()
                                       << "Ungültige DNS-Server-Angabe 'dns.example':" << false;

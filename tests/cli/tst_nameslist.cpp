@@ -93,26 +93,32 @@ void TestNamesList::file_data()
     QTest::addColumn<QStringList>("hosts");
     QTest::addColumn<QStringList>("refused");
     QTest::addColumn<qint64>("total");
+    QTest::addColumn<QStringList>("noted"); // full domains checked as their registrable domain
 
     QTest::newRow("names under every domain, full domains under their own")
         << QByteArray("kqab\n# a comment\n\n   \n  KqCd.DE  \r\nwww.kqef.co.uk\n\t# indented comment\nwww.com")
         << QStringList{"+kqab .com", "kqab .net", "+kqcd .de", "+kqef .co.uk", "+www .com"} << QStringList{}
-        << qint64(5);
+        << qint64(5) << QStringList{};
     QTest::newRow("patterns run through their candidates")
         << QByteArray("kq?\nab?.de\n") << QStringList{"+kqa .com", "kqa .net", "+kqb .com", "kqb .net"} << QStringList{}
-        << qint64(26 * 2 + 26);
+        << qint64(26 * 2 + 26) << QStringList{};
     QTest::newRow("bad lines: numbered, skipped, the rest checked")
         << QByteArray("\xef\xbb\xbf"
                       "kqab\nab\nkq_x\n\nkqab.d?\nkqab.\nm\xc3\xbcller\n")
         << QStringList{"+kqab .com", "kqab .net", "+müller .com", "müller .net"}
         << QStringList{"2: " + Expected::kTooShort, "3: " + Expected::forbidden("_"), "5: " + Expected::forbidden("?"),
                        "6: 'kqab.' ist kein gültiger Domainname."}
-        << qint64(4);
+        << qint64(4) << QStringList{};
     QTest::newRow("a line too long") << QByteArray("#" + QByteArray(5000, 'x') + "\n" + QByteArray(5000, 'a') +
                                                    "\nkqab")
                                      << QStringList{"+kqab .com", "kqab .net"}
-                                     << QStringList{"2: Die Zeile ist zu lang."} << qint64(2);
-    QTest::newRow("empty") << QByteArray() << QStringList{} << QStringList{} << qint64(0);
+                                     << QStringList{"2: Die Zeile ist zu lang."} << qint64(2) << QStringList{};
+    QTest::newRow("empty") << QByteArray() << QStringList{} << QStringList{} << qint64(0) << QStringList{};
+    QTest::newRow("full domains below their registrable domain")
+        << QByteArray("kqab\nshop.kqcd.de\nwww.a.b.kqef.co.uk\nco.uk\nx.ab.de\n")
+        << QStringList{"+kqab .com", "kqab .net", "+kqcd .de", "+kqef .co.uk"}
+        << QStringList{"4: 'co.uk' ist eine Endung, kein Domainname.", "5: " + Expected::kTooShort} << qint64(4)
+        << QStringList{"2: shop.kqcd.de wird als kqcd.de geprüft", "3: www.a.b.kqef.co.uk wird als kqef.co.uk geprüft"};
 }
 
 void TestNamesList::file()
@@ -126,6 +132,7 @@ void TestNamesList::file()
 
     NamesHostSource source(defaults());
     QSignalSpy refused(&source, &NamesHostSource::lineRefused);
+    QSignalSpy noted(&source, &NamesHostSource::lineNoted);
     QString error;
     QVERIFY2(source.open(file.fileName(), &error), qPrintable(error));
     // The counting pass runs on the event loop, apart from reading.
@@ -142,6 +149,7 @@ void TestNamesList::file()
     QCOMPARE(got, hosts);
     QTEST(refusals(refused), "refused");
     QCOMPARE(source.refusedLines(), qint64(refused.size()));
+    QTEST(refusals(noted), "noted");
 }
 
 // Standard input, or any pipe: read when data arrives, the total unknown until the input ends.

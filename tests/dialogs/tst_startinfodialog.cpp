@@ -124,11 +124,14 @@ private slots:
         QVERIFY(!text.contains(QLatin1Char('\n')));
         QVERIFY(!text.contains(QLatin1Char('%')));
         QVERIFY(paragraphs[0].startsWith(
-            QStringLiteral("Bereits seit Version 4 wurden die Domainnamentests komplett verändert: Domfalke stützt")));
-        QVERIFY(paragraphs[0].endsWith(QStringLiteral("auf dem neuesten Stand.")));
-        QVERIFY(paragraphs[1].startsWith(QStringLiteral("Daher macht das Tool jetzt nur noch Tests über DNS")));
-        QVERIFY(paragraphs[1].endsWith(QStringLiteral("aber noch nicht konnektiert.")));
-        QVERIFY(paragraphs[2].startsWith(QStringLiteral("Sehen Sie die Ergebnisse also als eine GROBsortierung an")));
+            QStringLiteral("Domfalke prüft jeden Namen zuerst über das DNS (Domain Name System): Ist eine Domain")));
+        QVERIFY(paragraphs[0].endsWith(QStringLiteral("zwar registriert, aber nicht konnektiert.")));
+        QVERIFY(
+            paragraphs[1].startsWith(QStringLiteral("Daher fragt das Tool nach der Suche für die ersten 100 freien")));
+        QVERIFY(paragraphs[1].contains(QStringLiteral("Ein grünes Häkchen heißt: laut Registry frei.")));
+        QVERIFY(paragraphs[1].endsWith(QStringLiteral("der Tooltip nennt den Grund.")));
+        QVERIFY(paragraphs[2].startsWith(
+            QStringLiteral("Sehen Sie Namen ohne grünes Häkchen also als eine GROBsortierung an")));
         QVERIFY(
             paragraphs[2].endsWith(QStringLiteral("zu einer UNVERBINDLICHEN 2. Prüfung zu dessen Web-Site führt.")));
     }

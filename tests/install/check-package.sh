@@ -21,11 +21,11 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = domfalke ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "no Maintainer or Description"
-[ "$(field Recommends)" = "xdg-utils, qt6-translations-l10n" ] || fail "Recommends: $(field Recommends)"
+[ "$(field Recommends)" = "xdg-utils, qt6-translations-l10n, publicsuffix" ] || fail "Recommends: $(field Recommends)"
 
 # What no scan of the programs finds, and what dpkg-shlibdeps must have found in them.
 depends=$(field Depends)
-for package in qt6-qpa-plugins ca-certificates libqt6sql6-sqlite libc-ares2 libqt6core6 libqt6gui6 libqt6widgets6; do
+for package in qt6-qpa-plugins ca-certificates libqt6sql6-sqlite libc-ares2 libpsl5 libqt6core6 libqt6gui6 libqt6widgets6; do
     grep -Eq "(^|, )$package( \(|,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 

@@ -771,7 +771,7 @@ void TestMainWindow::resultMenu()
     h.pum(0)->trigger();
     QCOMPARE(documents.opened.size(), 1);
     QCOMPARE(documents.opened.at(0).target,
-             QStringLiteral("http://www.quarkwerk.de/cgi-bin/order-domain-name.pl?www.abc.de_by_dfk5.0b"));
+             QStringLiteral("https://www.quarkwerk.de/cgi-bin/order-domain-name.pl?www.abc.de_by_dfk5.0b"));
     QCOMPARE(documents.opened.at(0).showMode, 1);
     h.pum(1)->trigger();
     QCOMPARE(clipboard->text(), QStringLiteral("www.abc.de\r\nwww.abc.org\r\n"));
@@ -815,7 +815,7 @@ void TestMainWindow::menuTargets_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("opened"); // empty: the item is disabled
 
-    const QString order = QStringLiteral("http://www.quarkwerk.de/cgi-bin/order-domain-name.pl?%1_by_dfk5.0b");
+    const QString order = QStringLiteral("https://www.quarkwerk.de/cgi-bin/order-domain-name.pl?%1_by_dfk5.0b");
     QTest::newRow("free name") << int(FreeList) << "www.abc.de" << order.arg("www.abc.de");
     QTest::newRow("free name with an umlaut") << int(FreeList) << "www.müller.de" << order.arg("www.xn--mller-kva.de");
     QTest::newRow("address") << int(TakenList) << "www.abc.com [192.0.2.1]"

@@ -107,7 +107,8 @@ void TestRegistryCheck::afterTheSearch()
     QVERIFY(h.statusBar()->panelText(StatusBar::Activity).startsWith("Registry: "));
     QVERIFY(QTest::qWaitFor([&] { return h.idle(); }, 30000));
     QCOMPARE(h.statusBar()->panelText(StatusBar::Activity), QStringLiteral("Fertig."));
-    QCOMPARE(m_rdap->requests(), 9); // 8 free names and kq3
+    QCOMPARE(m_rdap->requests(), 10); // 8 free names, kq3 and the registry's canary
+    QCOMPARE(m_rdap->canaryRequests(), 1);
 
     const QStringList free = h.shownEntries(FreeList);
     QCOMPARE(free.size(), 7);
@@ -164,8 +165,9 @@ void TestRegistryCheck::onRequest()
     h.pum(5)->trigger();
     QVERIFY(h.window.searchActive());
     QVERIFY(QTest::qWaitFor([&] { return h.idle(); }, 10000));
-    // The taken list's one unsettled name was asked; the registry knows it.
-    QCOMPARE(m_rdap->requests(), 1);
+    // The taken list's one unsettled name was asked (and the registry's canary); the registry knows it.
+    QCOMPARE(m_rdap->requests(), 2);
+    QCOMPARE(m_rdap->canaryRequests(), 1);
     QCOMPARE(h.shownEntries(TakenList), (QStringList{"www.kq2.de [192.0.2.3]", "www.kq3.de [registriert]"}));
 }
 

@@ -161,7 +161,8 @@ void TestConfirmation::confirmerKeepsCheckOrder()
     QCOMPARE(out.at(1).confirmation, Confirmation::None);
     QCOMPARE(out.at(2).kind, VerdictKind::RegisteredNotInDns);
     QCOMPARE(out.at(2).registryDetail, "client hold");
-    QCOMPARE(server.requests(), 2);
+    QCOMPARE(server.requests(), 3); // and the registry's canary
+    QCOMPARE(server.canaryRequests(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestConfirmation)

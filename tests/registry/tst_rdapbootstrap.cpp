@@ -1,5 +1,6 @@
 // Which RDAP service answers for a name: IANA's file (shipped, cached, refreshed, replaced) and our own table.
 #include "bootstraploader.h"
+#include "canaries.h"
 #include "ownregistries.h"
 #include "product.h"
 #include "rdapbootstrap.h"
@@ -14,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -82,6 +85,7 @@ private slots:
     void initTestCase();
     void builtInDomains_data();
     void builtInDomains();
+    void canaryOfAnyOtherService();
     void ownTableNamesEveryDomainTheFileLacks();
     void longestMatch_data();
     void longestMatch();
@@ -90,6 +94,8 @@ private slots:
     void fileWinsOverOwnTable();
     void sources_data();
     void sources();
+    void replacementNotAFile_data();
+    void replacementNotAFile();
     void replacementUrl();
     void replacementFromEnvironment();
     void refresh_data();
@@ -105,48 +111,70 @@ void TestRdapBootstrap::builtInDomains_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("canary"); // the name the service must know (canaries.h)
 
     QTest::newRow(".com") << "kqab.com"
-                          << "https://rdap.verisign.com/com/v1/";
+                          << "https://rdap.verisign.com/com/v1/"
+                          << "verisign.com";
     QTest::newRow(".net") << "kqab.net"
-                          << "https://rdap.verisign.com/net/v1/";
+                          << "https://rdap.verisign.com/net/v1/"
+                          << "gtld-servers.net";
     QTest::newRow(".org") << "kqab.org"
-                          << "https://rdap.publicinterestregistry.org/rdap/";
+                          << "https://rdap.publicinterestregistry.org/rdap/"
+                          << "pir.org";
     QTest::newRow(".info") << "kqab.info"
-                           << "https://rdap.identitydigital.services/rdap/";
+                           << "https://rdap.identitydigital.services/rdap/"
+                           << "afilias-nst.info";
     QTest::newRow(".biz") << "kqab.biz"
-                          << "https://rdap.nic.biz/";
+                          << "https://rdap.nic.biz/"
+                          << "nic.biz";
     QTest::newRow(".cc") << "kqab.cc"
-                         << "https://tld-rdap.verisign.com/cc/v1/";
+                         << "https://tld-rdap.verisign.com/cc/v1/"
+                         << "arduino.cc";
     QTest::newRow(".tv") << "kqab.tv"
-                         << "https://rdap.nic.tv/";
+                         << "https://rdap.nic.tv/"
+                         << "nic.tv";
     QTest::newRow(".co.uk through uk") << "kqab.co.uk"
-                                       << "https://rdap.nominet.uk/uk/";
+                                       << "https://rdap.nominet.uk/uk/"
+                                       << "nominet.uk";
     QTest::newRow(".me.uk through uk") << "kqab.me.uk"
-                                       << "https://rdap.nominet.uk/uk/";
+                                       << "https://rdap.nominet.uk/uk/"
+                                       << "nominet.uk";
     QTest::newRow(".org.uk through uk") << "kqab.org.uk"
-                                        << "https://rdap.nominet.uk/uk/";
+                                        << "https://rdap.nominet.uk/uk/"
+                                        << "nominet.uk";
     QTest::newRow(".de from our table") << "kqab.de"
-                                        << "https://rdap.denic.de/";
+                                        << "https://rdap.denic.de/"
+                                        << "denic.de";
     QTest::newRow(".de, internationalised") << "xn--mller-kva.de"
-                                            << "https://rdap.denic.de/";
+                                            << "https://rdap.denic.de/"
+                                            << "denic.de";
     QTest::newRow(".ch from our table") << "kqab.ch"
-                                        << "https://rdap.nic.ch/";
+                                        << "https://rdap.nic.ch/"
+                                        << "nic.ch";
     QTest::newRow(".li from our table") << "kqab.li"
-                                        << "https://rdap.nic.li/";
+                                        << "https://rdap.nic.li/"
+                                        << "nic.li";
     QTest::newRow(".at: no service") << "kqab.at"
+                                     << ""
                                      << "";
     QTest::newRow(".be: no service") << "kqab.be"
+                                     << ""
                                      << "";
     QTest::newRow(".ag: no service") << "kqab.ag"
+                                     << ""
                                      << "";
     QTest::newRow(".ws: no service") << "kqab.ws"
+                                     << ""
                                      << "";
     QTest::newRow("upper case") << "KQAB.COM"
-                                << "https://rdap.verisign.com/com/v1/";
+                                << "https://rdap.verisign.com/com/v1/"
+                                << "verisign.com";
     QTest::newRow("absolute name") << "kqab.com."
-                                   << "https://rdap.verisign.com/com/v1/";
+                                   << "https://rdap.verisign.com/com/v1/"
+                                   << "verisign.com";
     QTest::newRow("unknown domain") << "kqab.invalid"
+                                    << ""
                                     << "";
 }
 
@@ -154,6 +182,7 @@ void TestRdapBootstrap::builtInDomains()
 {
     QFETCH(QString, name);
     QFETCH(QString, base);
+    QFETCH(QString, canary);
 
     BootstrapLoader loader(localOptions());
     QStringList warnings;
@@ -161,6 +190,25 @@ void TestRdapBootstrap::builtInDomains()
     QCOMPARE(warnings, QStringList());
     QCOMPARE(bootstrap.publication(), QDateTime::fromString(QStringLiteral("2026-07-23T02:00:03Z"), Qt::ISODate));
     QCOMPARE(bootstrap.baseUrl(name).toString(), base);
+    QVERIFY(!bootstrap.isReplacement());
+    QCOMPARE(canaryName(bootstrap, bootstrap.baseUrl(name)), canary);
+    // The canary is a name of that very service.
+    if (!canary.isEmpty())
+        QCOMPARE(bootstrap.baseUrl(canary).toString(), base);
+}
+
+// A service without a row of our own, and every service of a replacement: "nic." + the first suffix it serves.
+void TestRdapBootstrap::canaryOfAnyOtherService()
+{
+    std::optional<RdapBootstrap> bootstrap = RdapBootstrap::fromJson(bootstrapJson(
+        kBeforeShipped, {{{"example", "test"}, {"https://one.test/rdap/"}}, {{"com"}, {"https://two.test/"}}}));
+    QVERIFY(bootstrap);
+    QCOMPARE(canaryName(*bootstrap, QUrl(QStringLiteral("https://one.test/rdap/"))), QStringLiteral("nic.example"));
+    // Our row for .com, unless the bootstrap is a replacement.
+    QCOMPARE(canaryName(*bootstrap, QUrl(QStringLiteral("https://two.test/"))), QStringLiteral("verisign.com"));
+    bootstrap->setReplacement(true);
+    QCOMPARE(canaryName(*bootstrap, QUrl(QStringLiteral("https://two.test/"))), QStringLiteral("nic.com"));
+    QCOMPARE(canaryName(*bootstrap, QUrl(QStringLiteral("https://three.test/"))), QString());
 }
 
 // Every built-in domain is either in IANA's file or in our table, so that a missing service is a decision taken with
@@ -325,6 +373,54 @@ void TestRdapBootstrap::sources()
     QCOMPARE(bootstrap.baseUrl(QStringLiteral("kqab.com")).toString(), comBase);
     QCOMPARE(bootstrap.baseUrl(QStringLiteral("kqab.de")).toString(), deBase);
     QCOMPARE(!warnings.isEmpty(), warns);
+    QCOMPARE(bootstrap.isReplacement(), !replacement.isEmpty());
+}
+
+void TestRdapBootstrap::replacementNotAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("FIFO") << "fifo"
+                          << "keine gewöhnliche Datei";
+    QTest::newRow("device that never ends") << "/dev/zero"
+                                            << "keine gewöhnliche Datei";
+    QTest::newRow("folder") << "folder"
+                            << "ein Ordner, keine Datei";
+    QTest::newRow("a file over 1 MB") << "large"
+                                      << "zu groß";
+}
+
+// Refused at once with a warning (a FIFO without a writer would block the program in open()), nothing read beyond
+// 1 MB: no service at all.
+void TestRdapBootstrap::replacementNotAFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, problem);
+
+    QTemporaryDir folder;
+    BootstrapLoader::Options options = localOptions();
+    if (kind == QLatin1String("fifo")) {
+        options.replacement = folder.filePath(QStringLiteral("dns.json"));
+        QCOMPARE(::mkfifo(QFile::encodeName(options.replacement).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        options.replacement = folder.path();
+    } else if (kind == QLatin1String("large")) {
+        options.replacement = folder.filePath(QStringLiteral("dns.json"));
+        // A usable file but for its padding.
+        QByteArray content = comFile(kBeforeShipped, "large.test");
+        content.insert(content.lastIndexOf('}'), ", \"padding\": \"" + QByteArray(1024 * 1024, 'x') + "\"");
+        writeFile(options.replacement, content);
+    } else {
+        options.replacement = kind;
+    }
+
+    BootstrapLoader loader(options);
+    QStringList warnings;
+    const RdapBootstrap bootstrap = loadBootstrap(loader, &warnings);
+    QCOMPARE(bootstrap.size(), 0);
+    QCOMPARE(warnings,
+             QStringList{QStringLiteral("RDAP-Bootstrap %1 nicht verwendbar: %2").arg(options.replacement, problem)});
 }
 
 void TestRdapBootstrap::replacementUrl()

@@ -55,8 +55,12 @@ RegistryAnswer checkOne(RegistryClient &client, const QString &name = kName)
 {
     QSignalSpy checked(&client, &RegistryClient::checked);
     client.check(7, name);
-    if (!checked.wait(15000) || checked.count() != 1 || checked.first().at(0).toULongLong() != 7)
-        return {RegistryAnswer::NotConfirmable, RegistryAnswer::NoReason, {}, {}, QStringLiteral("no answer")};
+    if (!checked.wait(15000) || checked.count() != 1 || checked.first().at(0).toULongLong() != 7) {
+        RegistryAnswer none;
+        none.reason = RegistryAnswer::NoReason;
+        none.detail = QStringLiteral("no answer");
+        return none;
+    }
     return checked.first().at(1).value<RegistryAnswer>();
 }
 
@@ -92,6 +96,11 @@ private slots:
     void atMostTwoInFlightPerHost();
     void rateRespected();
     void tooManyRequestsPausesTheHost();
+    void overLimitBacksOff_data();
+    void overLimitBacksOff();
+    void canary_data();
+    void canary();
+    void canaryOncePerBase();
     void retryAfterCappedOrAbsent_data();
     void retryAfterCappedOrAbsent();
     void retryAfter_data();
@@ -165,16 +174,29 @@ void TestRegistryClient::verdict_data()
                                     << none << unexpected << noStatus << 1;
     QTest::newRow("empty 200") << Script{Answer::withStatus(200)} << none << unexpected << noStatus << 1;
     QTest::newRow("JSON list") << Script{Answer::withStatus(200, "[]")} << none << unexpected << noStatus << 1;
+    // A 200 whose object is no domain is a notice, such as a quota's: over the limit, never free or registered.
     QTest::newRow("entity, not domain") << Script{Answer::withStatus(
                                                200, R"({"objectClassName": "entity", "status": ["active"]})")}
-                                        << none << unexpected << noStatus << 1;
+                                        << none << busy << noStatus << 4;
     QTest::newRow("error object with 200")
-        << Script{Answer::withStatus(200, R"({"errorCode": 404, "title": "Not Found"})")} << none << unexpected
-        << noStatus << 1;
+        << Script{Answer::withStatus(200, R"({"errorCode": 404, "title": "Not Found"})")} << none << busy << noStatus
+        << 4;
+    QTest::newRow("quota notice with 200, then 404")
+        << Script{Answer::withStatus(200, R"({"notices": [{"title": "Quota exceeded"}]})"), Answer::notFound()} << free
+        << ok << noStatus << 2;
     QTest::newRow("huge body") << Script{Answer::huge(300 * 1024)} << none << unexpected << noStatus << 1;
     QTest::newRow("huge body without length") << Script{hugeWithoutLength} << none << unexpected << noStatus << 1;
     QTest::newRow("400") << Script{Answer::withStatus(400)} << none << unexpected << noStatus << 1;
-    QTest::newRow("403") << Script{Answer::withStatus(403)} << none << unexpected << noStatus << 1;
+    // Over the limit in other words than 429.
+    QTest::newRow("403 beyond patience") << Script{Answer::withStatus(403, R"({"title": "Number of allowed queries "
+                                                                          R"(exceeded"})")}
+                                         << none << busy << noStatus << 4;
+    QTest::newRow("403, then 404") << Script{Answer::withStatus(403), Answer::notFound()} << free << ok << noStatus
+                                   << 2;
+    QTest::newRow("422 beyond patience") << Script{Answer::withStatus(422)} << none << busy << noStatus << 4;
+    QTest::newRow("422, then 200") << Script{Answer::withStatus(422), Answer::domain(kName, {"active"})} << registered
+                                   << ok << QStringList{"active"} << 2;
+    QTest::newRow("503 beyond patience") << Script{Answer::withStatus(503)} << none << busy << noStatus << 4;
     QTest::newRow("410") << Script{Answer::withStatus(410)} << none << unexpected << noStatus << 1;
     QTest::newRow("304") << Script{Answer::withStatus(304)} << none << unexpected << noStatus << 1;
     // Redirects: "MOVED" stands for the server's own https base, "HTTP" for the same host and port over plain http,
@@ -231,7 +253,9 @@ void TestRegistryClient::verdict()
     QCOMPARE(server.requests(kPath), requests);
     QCOMPARE(other.requests(), 0);
     QCOMPARE(client.pending(), 0);
-    QCOMPARE(client.inFlight(), 0);
+    // A registered name needs no canary: its answer may come first.
+    QTRY_COMPARE(client.inFlight(), 0);
+    QCOMPARE(server.canaryRequests(), 1);
 }
 
 void TestRegistryClient::request()
@@ -256,6 +280,9 @@ void TestRegistryClient::answeredWithoutAsking_data()
     QTest::addColumn<int>("reason");
 
     QTest::newRow("domain without service") << "kqab.example" << int(RegistryAnswer::NoService);
+    // A registry knows registrable domains only.
+    QTest::newRow("subdomain") << "shop.kqab.test" << int(RegistryAnswer::NoService);
+    QTest::newRow("public suffix") << "test" << int(RegistryAnswer::NoService);
     QTest::newRow("not in ACE form") << "müller.test" << int(RegistryAnswer::Unexpected);
     QTest::newRow("upper case") << "KQAB.test" << int(RegistryAnswer::Unexpected);
     QTest::newRow("a path in the name") << "../help/kqab.test" << int(RegistryAnswer::Unexpected);
@@ -371,8 +398,9 @@ void TestRegistryClient::atMostTwoInFlightPerHost()
         client.check(2 * i + 1, QStringLiteral("name%1.two").arg(i));
     }
     QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 2 * kNames, 15000);
-    QCOMPARE(first.requests(), kNames);
-    QCOMPARE(second.requests(), kNames);
+    // Each registry's canary besides.
+    QCOMPARE(first.requests(), kNames + 1);
+    QCOMPARE(second.requests(), kNames + 1);
     QCOMPARE(first.maxInFlight(), 2);
     QCOMPARE(second.maxInFlight(), 2);
     QVERIFY(mostInFlight <= 4);
@@ -393,7 +421,7 @@ void TestRegistryClient::rateRespected()
     for (int i = 0; i < kNames; ++i)
         client.check(i, QStringLiteral("name%1.test").arg(i));
     QTRY_COMPARE_WITH_TIMEOUT(checked.count(), kNames, 15000);
-    QCOMPARE(server.requests(), kNames);
+    QCOMPARE(server.requests(), kNames + 1); // and the canary, within the rate
     QVERIFY2(mostWithin(server.arrivals(), 1000) <= 11,
              qPrintable(QString::number(mostWithin(server.arrivals(), 1000))));
 }
@@ -410,15 +438,141 @@ void TestRegistryClient::tooManyRequestsPausesTheHost()
     client.setBootstrap(bootstrapFor({{"test", server.baseUrl()}}));
     QSignalSpy checked(&client, &RegistryClient::checked);
     client.check(1, kName);
-    QTRY_COMPARE(server.requests(), 1);
+    QTRY_COMPARE(server.requests(kPath), 1);
     client.check(2, QStringLiteral("other.test"));
     client.check(3, QStringLiteral("third.test"));
     QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 3, 10000);
 
+    // The canary, the 429, then the rest a second later.
+    const QList<qint64> arrivals = server.arrivals();
+    QCOMPARE(arrivals.size(), 5);
+    QCOMPARE(server.canaryRequests(), 1);
+    QVERIFY2(arrivals.at(2) - arrivals.at(1) >= 995, qPrintable(QString::number(arrivals.at(2) - arrivals.at(1))));
+    QCOMPARE(client.hostRate(QStringLiteral("%1:%2").arg(kLoopback.toString()).arg(server.port())), 6.0);
+    for (const QList<QVariant> &arguments : checked)
+        QCOMPARE(arguments.at(1).value<RegistryAnswer>().kind, RegistryAnswer::NotRegistered);
+}
+
+void TestRegistryClient::overLimitBacksOff_data()
+{
+    QTest::addColumn<Answer>("over");
+
+    QTest::newRow("403") << Answer::withStatus(403, R"({"title": "Number of allowed queries exceeded"})");
+    QTest::newRow("422") << Answer::withStatus(422);
+    QTest::newRow("503") << Answer::withStatus(503);
+    QTest::newRow("200 with a quota notice") << Answer::withStatus(
+        200, R"({"notices": [{"title": "Quota exceeded"}], "rdapConformance": ["rdap_level_0"]})");
+}
+
+// Over the limit in other words than 429: the host pauses 200 ms, then 400 ms (the back-off, doubling), its rate goes
+// down a quarter per pause, and the name is answered by the answer after.
+void TestRegistryClient::overLimitBacksOff()
+{
+    QFETCH(Answer, over);
+
+    RdapTestServer server(kLoopback);
+    QVERIFY(server.isListening());
+    server.script(kPath, {over, over, Answer::notFound()});
+    RegistryClient::Options options = fastOptions();
+    options.requestsPerSecond = 8;
+    options.backoffMs = 200;
+    RegistryClient client(options);
+    client.setBootstrap(bootstrapFor({{"test", server.baseUrl()}}));
+    QCOMPARE(checkOne(client).kind, RegistryAnswer::NotRegistered);
+
+    // The canary first, then the name's three requests.
     const QList<qint64> arrivals = server.arrivals();
     QCOMPARE(arrivals.size(), 4);
-    QVERIFY2(arrivals.at(1) - arrivals.at(0) >= 995, qPrintable(QString::number(arrivals.at(1) - arrivals.at(0))));
-    QCOMPARE(client.hostRate(QStringLiteral("%1:%2").arg(kLoopback.toString()).arg(server.port())), 6.0);
+    QCOMPARE(server.requests(kPath), 3);
+    QVERIFY2(arrivals.at(2) - arrivals.at(1) >= 195, qPrintable(QString::number(arrivals.at(2) - arrivals.at(1))));
+    QVERIFY2(arrivals.at(3) - arrivals.at(2) >= 395, qPrintable(QString::number(arrivals.at(3) - arrivals.at(2))));
+    QCOMPARE(client.hostRate(QStringLiteral("%1:%2").arg(kLoopback.toString()).arg(server.port())), 4.5);
+}
+
+void TestRegistryClient::canary_data()
+{
+    QTest::addColumn<Script>("canary"); // the answers for /domain/nic.test
+    QTest::addColumn<int>("kind");      // of a name the service answers 404
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("canaryRequests");
+
+    const int free = RegistryAnswer::NotRegistered;
+    const int none = RegistryAnswer::NotConfirmable;
+    Answer slow = Answer::domain(QStringLiteral("nic.test"), {"active"});
+    slow.delayMs = 1500; // beyond the client's time-out of 400 ms
+
+    QTest::newRow("known: 404s count") << Script{Answer::domain(QStringLiteral("nic.test"), {"active"})} << free
+                                       << int(RegistryAnswer::NoReason) << 1;
+    QTest::newRow("busy at first, then known")
+        << Script{Answer::tooMany("0"), Answer::domain(QStringLiteral("nic.test"), {"active"})} << free
+        << int(RegistryAnswer::NoReason) << 2;
+    // A base that answers 404 to everything (a lost path segment, a proxy): nothing of it is free.
+    QTest::newRow("denied: nothing free")
+        << Script{Answer::notFound()} << none << int(RegistryAnswer::Contradictory) << 1;
+    QTest::newRow("times out") << Script{slow} << none << int(RegistryAnswer::Unreachable) << 2;
+    QTest::newRow("busy beyond patience") << Script{Answer::withStatus(403)} << none << int(RegistryAnswer::Busy) << 4;
+}
+
+// The canary decides what the base's 404s are worth; a registered name is registered whatever the canary says.
+void TestRegistryClient::canary()
+{
+    QFETCH(Script, canary);
+    QFETCH(int, kind);
+    QFETCH(int, reason);
+    QFETCH(int, canaryRequests);
+
+    RdapTestServer server(kLoopback);
+    QVERIFY(server.isListening());
+    server.script(QStringLiteral("/domain/nic.test"), canary);
+    server.script(QStringLiteral("/domain/taken.test"), {Answer::domain(QStringLiteral("taken.test"), {"active"})});
+    RegistryClient client(fastOptions());
+    client.setBootstrap(bootstrapFor({{"test", server.baseUrl()}}));
+    QSignalSpy checked(&client, &RegistryClient::checked);
+    client.check(1, QStringLiteral("free.test"));
+    client.check(2, QStringLiteral("taken.test"));
+    QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 2, 10000);
+    QTRY_COMPARE(client.inFlight(), 0);
+    QCOMPARE(server.canaryRequests(), canaryRequests);
+    QCOMPARE(server.requests(QStringLiteral("/domain/free.test")), 1);
+
+    QHash<quint64, RegistryAnswer> answers;
+    for (const QList<QVariant> &arguments : checked)
+        answers.insert(arguments.at(0).toULongLong(), arguments.at(1).value<RegistryAnswer>());
+    QCOMPARE(answers.value(1).kind, RegistryAnswer::Kind(kind));
+    QCOMPARE(answers.value(1).reason, RegistryAnswer::Reason(reason));
+    QCOMPARE(answers.value(2).kind, RegistryAnswer::Registered);
+
+    // Later names of the base: the same, without asking a canary that answered again.
+    client.check(3, QStringLiteral("later.test"));
+    QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 3, 10000);
+    const auto later = checked.last().at(1).value<RegistryAnswer>();
+    QCOMPARE(later.kind, RegistryAnswer::Kind(kind));
+    QCOMPARE(later.reason, RegistryAnswer::Reason(reason));
+    if (kind == RegistryAnswer::NotRegistered || reason == RegistryAnswer::Contradictory)
+        QCOMPARE(server.canaryRequests(), canaryRequests);
+}
+
+// One canary per base URL, two bases on one host included, however many names.
+void TestRegistryClient::canaryOncePerBase()
+{
+    RdapTestServer server(kLoopback);
+    QVERIFY(server.isListening());
+    RegistryClient client(fastOptions());
+    client.setBootstrap(bootstrapFor({{"one", server.baseUrl().resolved(QUrl(QStringLiteral("a/")))},
+                                      {"two", server.baseUrl().resolved(QUrl(QStringLiteral("b/")))}}));
+    QSignalSpy checked(&client, &RegistryClient::checked);
+    for (int i = 0; i < 10; ++i) {
+        client.check(2 * i, QStringLiteral("name%1.one").arg(i));
+        client.check(2 * i + 1, QStringLiteral("name%1.two").arg(i));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 20, 10000);
+    for (int i = 0; i < 5; ++i)
+        client.check(100 + i, QStringLiteral("late%1.two").arg(i));
+    QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 25, 10000);
+
+    QCOMPARE(server.requests(QStringLiteral("/a/domain/nic.one")), 1);
+    QCOMPARE(server.requests(QStringLiteral("/b/domain/nic.two")), 1);
+    QCOMPARE(server.canaryRequests(), 2);
     for (const QList<QVariant> &arguments : checked)
         QCOMPARE(arguments.at(1).value<RegistryAnswer>().kind, RegistryAnswer::NotRegistered);
 }
@@ -508,7 +662,7 @@ void TestRegistryClient::cancelAll()
     QTRY_COMPARE(server.inFlight(), 0); // the connections were closed, not left to answer
     QTest::qWait(400);
     QCOMPARE(checked.count(), 0);
-    QCOMPARE(server.requests(), 2);
+    QCOMPARE(server.requests(), 3); // the canary, answered at once, and two names
 
     server.setFallback(Answer::notFound());
     QCOMPARE(checkOne(client).kind, RegistryAnswer::NotRegistered);
@@ -521,6 +675,7 @@ void TestRegistryClient::reasonTexts()
     QCOMPARE(reasonText(RegistryAnswer::Unreachable), QStringLiteral("Registry nicht erreichbar"));
     QCOMPARE(reasonText(RegistryAnswer::Busy), QStringLiteral("Registry ausgelastet"));
     QCOMPARE(reasonText(RegistryAnswer::Unexpected), QStringLiteral("unerwartete Antwort der Registry"));
+    QCOMPARE(reasonText(RegistryAnswer::Contradictory), QStringLiteral("Registry antwortet widersprüchlich"));
 }
 
 QTEST_GUILESS_MAIN(TestRegistryClient)

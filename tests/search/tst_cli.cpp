@@ -75,6 +75,7 @@ private slots:
     void confirmInterrupted();
     void confirmOverWhois_data();
     void confirmOverWhois();
+    void confirmAgainstABaseThatDeniesEverything();
     void interrupt_data();
     void interrupt();
 
@@ -380,14 +381,16 @@ void TestCli::umlautClass()
 
 namespace {
 
-// The registry check's environment: the bootstrap names only the server for ".test" (nothing reaches the Internet).
-QProcessEnvironment confirmEnvironment(const QTemporaryDir &folder, const RdapTestServer &registry)
+// The registry check's environment: the bootstrap names only the server for ".test" (nothing reaches the Internet),
+// or for the suffixes given.
+QProcessEnvironment confirmEnvironment(const QTemporaryDir &folder, const RdapTestServer &registry,
+                                       const QStringList &suffixes = {"test"})
 {
     const QString file = folder.filePath("rdap-dns.json");
     QFile bootstrap(file);
     if (bootstrap.open(QIODevice::WriteOnly))
         bootstrap.write(
-            QJsonDocument(QJsonObject{{"services", QJsonArray{QJsonArray{QJsonArray{"test"},
+            QJsonDocument(QJsonObject{{"services", QJsonArray{QJsonArray{QJsonArray::fromStringList(suffixes),
                                                                          QJsonArray{registry.baseUrl().toString()}}}}})
                 .toJson());
     QProcessEnvironment env = cleanCliEnvironment();
@@ -426,7 +429,8 @@ void TestCli::confirm()
     QCOMPARE(registry.requests("/domain/kqfree.test"), 1);
     QCOMPARE(registry.requests("/domain/kqheld.test"), 1);
     QCOMPARE(registry.requests("/domain/kqfail.test"), 2); // one retry after a 5xx
-    QCOMPARE(registry.requests(), 4);
+    QCOMPARE(registry.requests("/domain/nic.test"), 1);    // the canary, once
+    QCOMPARE(registry.requests(), 5);
 }
 
 // Ctrl-C while a registry is still silent: the program ends at once, and every row filed until then is printed, the
@@ -524,6 +528,30 @@ void TestCli::confirmOverWhois()
         QVERIFY(whois.received().contains("kq9.at\r\n"));
     }
     QCOMPARE(registry.requests(), 0);
+// A registry base that answers 404 to everything (a lost path segment, a proxy) denies its canary: no name is free,
+// neither the held one DNS cannot see nor one DNS could not settle. A subdomain is checked as its registrable domain.
+void TestCli::confirmAgainstABaseThatDeniesEverything()
+{
+    RdapTestServer registry{QHostAddress(QString(kOwnLoopback))};
+    QVERIFY(registry.isListening());
+    registry.setKnowsCanaries(false);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcessEnvironment env = confirmEnvironment(folder, registry, {"test", "example"});
+    env.insert("RES_OPTIONS", "attempts:1 timeout:1");
+
+    const CliResult result = runCli({"--names", "-", "--confirm", "--format", "csv", "--server", m_dns.server()}, env,
+                                    "kqfree.test\nkqheld.test\nab0.test\nkqlame.example\nshop.kqsub.test\n", 60000);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, "Zeile 5: shop.kqsub.test wird als kqsub.test geprüft\n");
+    QCOMPARE(result.out.split('\n'),
+             QStringList({"host,verdict,address", "www.kqfree.test,unconfirmed,", "www.kqheld.test,unconfirmed,",
+                          "www.ab0.test,taken,192.0.2.1", "www.kqlame.example,unanswered,",
+                          "www.kqsub.test,unconfirmed,", ""}));
+    QCOMPARE(registry.requests("/domain/kqsub.test"), 1);
+    QCOMPARE(registry.requests("/domain/shop.kqsub.test"), 0);
+    QCOMPARE(registry.requests("/domain/kqlame.example"), 1);
+    QCOMPARE(registry.canaryRequests(), 1);
 }
 
 void TestCli::interrupt_data()

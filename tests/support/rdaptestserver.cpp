@@ -22,6 +22,16 @@ namespace {
 // A request head larger than this is not one a registry client sends.
 constexpr qsizetype kMaxHeadBytes = 16 * 1024;
 
+// The name of a canary request ("/rdap/domain/nic.test": "nic.test"), or empty.
+QString canaryOf(const QString &path)
+{
+    const qsizetype at = path.lastIndexOf(QLatin1String("/domain/nic."));
+    if (at < 0)
+        return {};
+    const QString name = path.mid(at + 8);
+    return name.contains(QLatin1Char('/')) ? QString() : name;
+}
+
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
@@ -31,8 +41,12 @@ QByteArray reasonPhrase(int status)
         return "Moved Permanently";
     case 302:
         return "Found";
+    case 403:
+        return "Forbidden";
     case 404:
         return "Not Found";
+    case 422:
+        return "Unprocessable Content";
     case 429:
         return "Too Many Requests";
     case 500:
@@ -196,10 +210,11 @@ void RdapTestServer::setFallback(const Answer &answer)
     m_fallback = answer;
 }
 
-void RdapTestServer::setRateLimit(double perSecond, int retryAfterSeconds)
+void RdapTestServer::setRateLimit(double perSecond, int retryAfterSeconds, int overStatus)
 {
     m_ratePerSecond = perSecond;
     m_retryAfterSeconds = retryAfterSeconds;
+    m_overStatus = overStatus;
     m_buckets.clear();
 }
 
@@ -210,6 +225,7 @@ void RdapTestServer::resetCounts()
     m_requests = 0;
     m_maxInFlight = m_inFlight;
     m_tooMany = 0;
+    m_canaryRequests = 0;
     m_failedHandshakes = 0;
 }
 
@@ -263,6 +279,8 @@ void RdapTestServer::handle(Connection &connection, const QByteArray &head)
 
     ++m_requests;
     ++m_requestsByPath[path];
+    if (!canaryOf(path).isEmpty())
+        ++m_canaryRequests;
     m_lastHead.insert(path, head);
     m_arrivals.append(m_clock.elapsed());
     connection.busy = true;
@@ -292,13 +310,23 @@ RdapTestServer::Answer RdapTestServer::pick(const QString &path, const QHostAddr
         bucket.atMs = now;
         if (bucket.tokens < 1.0) {
             ++m_tooMany;
-            return Answer::tooMany(QByteArray::number(m_retryAfterSeconds));
+            if (m_overStatus == 429)
+                return Answer::tooMany(QByteArray::number(m_retryAfterSeconds));
+            if (m_overStatus == 200)
+                return Answer::withStatus(200, R"({"notices": [{"title": "Quota", "description": ["Number of )"
+                                               R"(allowed queries exceeded"]}], "rdapConformance": ["rdap_level_0"]})");
+            return Answer::withStatus(m_overStatus, R"({"errorCode": 403, "title": "Number of allowed queries )"
+                                                    R"(exceeded"})");
         }
         bucket.tokens -= 1.0;
     }
     auto found = m_scripts.find(path);
-    if (found == m_scripts.end() || found->isEmpty())
+    if (found == m_scripts.end() || found->isEmpty()) {
+        const QString canary = canaryOf(path);
+        if (m_knowsCanaries && !canary.isEmpty())
+            return Answer::domain(canary, {QStringLiteral("active")});
         return m_fallback;
+    }
     const int served = m_requestsByPath.value(path) - 1;
     return found->at(std::min<qsizetype>(served, found->size() - 1));
 }

@@ -30,9 +30,10 @@ struct TestTlsIdentity
 
 // A scripted RDAP server: HTTP/1.1 (keep-alive) or HTTPS on a free port of a loopback address, on the event loop of
 // the thread that made it. Each path answers from its script in turn (the last answer repeats); paths without one
-// answer the fallback (404 unless set). It counts requests, the requests in flight at once (received, not yet
-// answered) and the answers "429" it gave, and can limit each peer address to N requests per second with "429"
-// above that.
+// answer the fallback (404 unless set), except the canaries the registry client asks ("/domain/nic.TLD", under any
+// base path), which are registered unless setKnowsCanaries(false). It counts requests, canaries among them, the
+// requests in flight at once (received, not yet answered) and the answers over the limit it gave, and can limit
+// each peer address to N requests per second with "429" (or another status) above that.
 class RdapTestServer final : public QObject
 {
     Q_OBJECT
@@ -72,14 +73,20 @@ public:
     void script(const QString &path, const QList<Answer> &answers);
     void setFallback(const Answer &answer);
     // At most perSecond requests per second from one peer address (a bucket that holds perSecond and refills at that
-    // rate); above it "429" with Retry-After: retryAfterSeconds. 0: no limit.
-    void setRateLimit(double perSecond, int retryAfterSeconds = 1);
+    // rate); above it "429" with Retry-After: retryAfterSeconds, or overStatus without Retry-After (403, 422, 503;
+    // 200: a quota notice in place of the domain object). 0: no limit.
+    void setRateLimit(double perSecond, int retryAfterSeconds = 1, int overStatus = 429);
+    // Whether "/domain/nic.TLD" without a script of its own is registered (default) or answers the fallback.
+    void setKnowsCanaries(bool knows) { m_knowsCanaries = knows; }
 
     int requests() const { return m_requests; }
     int requests(const QString &path) const { return m_requestsByPath.value(path); }
     int inFlight() const { return m_inFlight; }
     int maxInFlight() const { return m_maxInFlight; }
+    // Answers over the rate limit ("429" or the status given to setRateLimit).
     int tooManyAnswers() const { return m_tooMany; }
+    // Requests for "/domain/nic.TLD" (under any base path).
+    int canaryRequests() const { return m_canaryRequests; }
     // When each request arrived, in ms since the server started.
     const QList<qint64> &arrivals() const { return m_arrivals; }
     // The request head (request line and headers) of the last request for a path.
@@ -105,6 +112,9 @@ private:
     Answer m_fallback = Answer::notFound();
     double m_ratePerSecond = 0;
     int m_retryAfterSeconds = 1;
+    int m_overStatus = 429;
+    bool m_knowsCanaries = true;
+    int m_canaryRequests = 0;
     struct Bucket
     {
         bool started = false;

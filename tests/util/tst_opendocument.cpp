@@ -80,6 +80,8 @@ void TestOpenDocument::documentUrl_data()
                                     << QUrl("http://www.quarkwerk.de/?find_update&app=domfalke");
     QTest::newRow("http link") << "http://www.quarkwerk.de/cgi-bin/order-domain-name.pl?www.abc.de_by_dfk5.0b"
                                << QUrl("http://www.quarkwerk.de/cgi-bin/order-domain-name.pl?www.abc.de_by_dfk5.0b");
+    QTest::newRow("https link") << "https://www.quarkwerk.de/cgi-bin/order-domain-name.pl?www.abc.de_by_dfk5.0b"
+                                << QUrl("https://www.quarkwerk.de/cgi-bin/order-domain-name.pl?www.abc.de_by_dfk5.0b");
     QTest::newRow("mailto") << "mailto:support@quarkwerk.de?subject=Ihre Software"
                             << QUrl("mailto:support@quarkwerk.de?subject=Ihre%20Software");
     QTest::newRow("file path") << "/opt/domfalke/hilfe.htm" << QUrl::fromLocalFile("/opt/domfalke/hilfe.htm");

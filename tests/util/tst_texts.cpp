@@ -40,9 +40,9 @@ void TestTexts::fillPlaceholders_data()
     QTest::newRow("%0, %x and a trailing % stay") << "%0 %x %" << QStringList{"a"} << "%0 %x %";
     QTest::newRow("backslashes untouched") << "%1" << QStringList{"C:\\Temp"} << "C:\\Temp";
     QTest::newRow("empty template") << "" << QStringList{"a"} << "";
-    QTest::newRow("order link") << "http://%4.de/cgi-bin/order-domain-name.pl?%1_by_%2%3"
+    QTest::newRow("order link") << "https://%4.de/cgi-bin/order-domain-name.pl?%1_by_%2%3"
                                 << QStringList{"www.abc.de", "dfk", "5.0b", "www.quarkwerk"}
-                                << "http://www.quarkwerk.de/cgi-bin/order-domain-name.pl?www.abc.de_by_dfk5.0b";
+                                << "https://www.quarkwerk.de/cgi-bin/order-domain-name.pl?www.abc.de_by_dfk5.0b";
 }
 
 void TestTexts::fillPlaceholders()
