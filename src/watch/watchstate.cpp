@@ -1,6 +1,7 @@
 #include "watchstate.h"
 
 #include "idn.h"
+#include "publicsuffix.h"
 
 QString watchStateWord(WatchState state)
 {
@@ -91,5 +92,12 @@ std::optional<WatchName> watchNameFor(const QString &typed)
     const IdnHost idn = toIdnHost(written);
     if (idn.ace.isEmpty())
         return std::nullopt;
+    // Only a registrable domain can drop and be registered again: "shop.kqab.de" is watched as "kqab.de"; a public
+    // suffix alone ("co.uk") is nothing to watch.
+    const QString registrable = registrableDomain(idn.ace);
+    if (registrable.isEmpty())
+        return std::nullopt;
+    if (registrable != idn.ace)
+        return WatchName{toUnicodeHost(registrable), registrable};
     return WatchName{written, idn.ace};
 }

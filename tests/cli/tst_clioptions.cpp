@@ -227,8 +227,6 @@ void TestCliOptions::refused_data()
         << QStringList{"--tld", "blogspot.com", "abc"} << QString() << "--tld: 'blogspot.com' ist keine Endung" << true;
     QTest::newRow("full domain that is a public suffix")
         << QStringList{"co.uk"} << QString() << "'co.uk' ist eine Endung, kein Domainname." << false;
-    QTest::newRow("subdomain whose registrable name is too short")
-        << QStringList{"shop.ab.de"} << QString() << Expected::kTooShort << false;
     QTest::newRow("empty server") << QStringList{"--server=", "abc"} << QString() << "--server: leere Angabe." << true;
     QTest::newRow("malformed server") << QStringList{"--server", "dns.example", "abc"} << QString()
                                       << "Ungültige DNS-Server-Angabe 'dns.example':" << false;

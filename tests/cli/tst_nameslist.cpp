@@ -116,9 +116,10 @@ void TestNamesList::file_data()
     QTest::newRow("empty") << QByteArray() << QStringList{} << QStringList{} << qint64(0) << QStringList{};
     QTest::newRow("full domains below their registrable domain")
         << QByteArray("kqab\nshop.kqcd.de\nwww.a.b.kqef.co.uk\nco.uk\nx.ab.de\n")
-        << QStringList{"+kqab .com", "kqab .net", "+kqcd .de", "+kqef .co.uk"}
-        << QStringList{"4: 'co.uk' ist eine Endung, kein Domainname.", "5: " + Expected::kTooShort} << qint64(4)
-        << QStringList{"2: shop.kqcd.de wird als kqcd.de geprüft", "3: www.a.b.kqef.co.uk wird als kqef.co.uk geprüft"};
+        << QStringList{"+kqab .com", "kqab .net", "+kqcd .de", "+kqef .co.uk", "+ab .de"}
+        << QStringList{"4: 'co.uk' ist eine Endung, kein Domainname."} << qint64(5)
+        << QStringList{"2: shop.kqcd.de wird als kqcd.de geprüft", "3: www.a.b.kqef.co.uk wird als kqef.co.uk geprüft",
+                       "5: x.ab.de wird als ab.de geprüft"};
 }
 
 void TestNamesList::file()

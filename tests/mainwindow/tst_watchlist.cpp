@@ -129,7 +129,9 @@ private slots:
             h.window.load();
             QTRY_COMPARE_WITH_TIMEOUT(notifications.size(), 2, 20000);
             QTRY_VERIFY(!h.window.watchController().isChecking());
-            QCOMPARE(m_rdap->requests(), 3);
+            // One request per name, and the registry's canary.
+            QCOMPARE(m_rdap->requests(), 4);
+            QCOMPARE(m_rdap->canaryRequests(), 1);
             std::sort(notifications.begin(), notifications.end());
             QCOMPARE(notifications.at(0).first, QStringLiteral("Domfalke – Beobachtungsliste"));
             QCOMPARE(notifications.at(0).second, QStringLiteral("„kqdrop.de“ ist frei geworden."));

@@ -528,6 +528,8 @@ void TestCli::confirmOverWhois()
         QVERIFY(whois.received().contains("kq9.at\r\n"));
     }
     QCOMPARE(registry.requests(), 0);
+}
+
 // A registry base that answers 404 to everything (a lost path segment, a proxy) denies its canary: no name is free,
 // neither the held one DNS cannot see nor one DNS could not settle. A subdomain is checked as its registrable domain.
 void TestCli::confirmAgainstABaseThatDeniesEverything()

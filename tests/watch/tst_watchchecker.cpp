@@ -47,6 +47,34 @@ class TestWatchChecker : public QObject
     Q_OBJECT
 
 private slots:
+    // What a typed name is watched as: the registrable domain, as written and in ACE form; nothing for what no one
+    // can register.
+    void watchNames_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written"); // empty: refused
+        QTest::addColumn<QString>("ace");
+        QTest::newRow("as it stands") << "kqab.de" << "kqab.de" << "kqab.de";
+        QTest::newRow("www and the final dot") << "www.kqab.de." << "kqab.de" << "kqab.de";
+        QTest::newRow("umlauts") << "müller.de" << "müller.de" << "xn--mller-kva.de";
+        QTest::newRow("subdomain") << "shop.kqab.de" << "kqab.de" << "kqab.de";
+        QTest::newRow("several levels under co.uk") << "www.a.b.kqab.co.uk" << "kqab.co.uk" << "kqab.co.uk";
+        QTest::newRow("a public suffix") << "co.uk" << "" << "";
+        QTest::newRow("no dot") << "kqab" << "" << "";
+    }
+    void watchNames()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(QString, ace);
+        const std::optional<WatchName> name = watchNameFor(typed);
+        QCOMPARE(name.has_value(), !written.isEmpty());
+        if (name) {
+            QCOMPARE(name->written, written);
+            QCOMPARE(name->ace, ace);
+        }
+    }
+
     // One check each: what DNS and the registry say, and the state.
     void states_data()
     {
