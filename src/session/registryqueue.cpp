@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-RegistryQueue::RegistryQueue(RegistryClient *client, QObject *parent) : QObject(parent), m_client(client)
+RegistryQueue::RegistryQueue(RegistryClient *client, int batch, QObject *parent)
+    : QObject(parent), m_client(client), m_batch(batch)
 {
     connect(m_client, &RegistryClient::checked, this, &RegistryQueue::onChecked);
 }
@@ -45,7 +46,7 @@ void RegistryQueue::cancelAll()
 
 void RegistryQueue::feed()
 {
-    while (m_inClient.size() < kBatch && (!m_front.empty() || !m_back.empty())) {
+    while (m_inClient.size() < m_batch && (!m_front.empty() || !m_back.empty())) {
         std::deque<Item> &from = m_front.empty() ? m_back : m_front;
         Item item = std::move(from.front());
         from.pop_front();

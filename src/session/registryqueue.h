@@ -11,7 +11,7 @@
 class RegistryClient;
 
 // The order in which names go to their registry, and how many at once: names wait here and reach the client in
-// batches of at most kBatch, so that a check of millions of names keeps only a batch in the client. Names put in
+// batches of at most batch names, so that a check of millions of names keeps only a batch in the client. Names put in
 // front (those a person is looking at) go before those at the back. Each name carries its DNS verdict; its answer
 // comes back with it, once, unless cancelAll() came first. The client is not owned; the queue uses it alone.
 class RegistryQueue final : public QObject
@@ -20,10 +20,7 @@ class RegistryQueue final : public QObject
     Q_DISABLE_COPY_MOVE(RegistryQueue)
 
 public:
-    // Checks handed to the client at once.
-    static constexpr int kBatch = 32;
-
-    explicit RegistryQueue(RegistryClient *client, QObject *parent = nullptr);
+    RegistryQueue(RegistryClient *client, int batch, QObject *parent = nullptr);
 
     // Queues a check; the key names it in answered() and must not be queued twice before its answer.
     void pushBack(quint64 key, const Verdict &dns);
@@ -37,7 +34,7 @@ public:
     qsizetype pending() const { return qsizetype(m_front.size() + m_back.size()) + m_inClient.size(); }
     bool contains(quint64 key) const { return m_keys.contains(key); }
     // Whether the client has room for more (a face with names of its own to feed, such as a whole list, adds them).
-    bool wantsMore() const { return m_front.empty() && m_back.empty() && m_inClient.size() < kBatch; }
+    bool wantsMore() const { return m_front.empty() && m_back.empty() && m_inClient.size() < m_batch; }
 
 signals:
     // The name's DNS verdict and its registry's answer.
@@ -56,6 +53,7 @@ private:
     void onChecked(quint64 key, const RegistryAnswer &answer);
 
     RegistryClient *m_client;
+    int m_batch;
     std::deque<Item> m_front;
     std::deque<Item> m_back;
     QHash<quint64, Verdict> m_inClient;

@@ -52,7 +52,10 @@ void SearchSession::ensureRegistry()
     if (m_queue)
         return;
     m_client = std::make_unique<RegistryClient>(m_registryOptions.value_or(RegistryClient::Options{}));
-    m_queue = std::make_unique<RegistryQueue>(m_client.get());
+    // Rows in check order keep several registries busy at once; in the background a small batch lets the names in
+    // sight overtake the rest soon.
+    m_queue = std::make_unique<RegistryQueue>(
+        m_client.get(), m_mode == RegistryMode::BeforeEachRow ? kCheckOrderBatch : kBackgroundBatch);
     connect(m_queue.get(), &RegistryQueue::answered, this, &SearchSession::onAnswered);
     connect(m_queue.get(), &RegistryQueue::hungry, this, &SearchSession::feedFromList);
     m_bootstrapLoader = std::make_unique<BootstrapLoader>(BootstrapLoader::programOptions());
@@ -77,6 +80,7 @@ void SearchSession::start(std::unique_ptr<HostSource> source, Resolver *resolver
     m_dnsOutcome.reset();
     m_listSizes = {};
     m_automaticRows.clear();
+    m_seen.clear();
     m_checkSeen = false;
     m_cursors = {-1, -1};
     m_pendingInList = {};
@@ -188,19 +192,22 @@ void SearchSession::onRunFinished(SearchOutcome outcome)
         }
         return;
     }
-    if (m_mode == RegistryMode::InBackground && outcome == SearchOutcome::Completed && m_automatic) {
-        m_checkSeen = true;
+    // The face is idle now; the names it reports in sight (noteSeen) go to the front, the first names in check order
+    // after them.
+    m_checkSeen = m_mode == RegistryMode::InBackground && outcome == SearchOutcome::Completed && m_automatic;
+    setPhase(Phase::Idle);
+    emit searchFinished(outcome);
+    if (m_checkSeen) {
         for (const auto &[at, verdict] : std::as_const(m_automaticRows))
             enqueue(at, verdict, false);
     }
     m_automaticRows.clear();
-    const bool checking = m_queue && m_queue->pending() > 0;
-    setPhase(checking ? Phase::CheckingRegistry : Phase::Idle);
-    emit searchFinished(outcome);
-    if (checking)
+    if (m_queue && m_queue->pending() > 0) {
+        setPhase(Phase::CheckingRegistry);
         emit registryProgress(m_counts.registryChecked, m_registryTotal);
-    else if (m_phase == Phase::Idle)
+    } else if (m_phase == Phase::Idle) {
         emit finished(outcome);
+    }
 }
 
 void SearchSession::onAnswered(quint64 key, const Verdict &dns, const RegistryAnswer &answer)
@@ -255,6 +262,14 @@ void SearchSession::finishIfDone()
     emit finished(m_dnsOutcome.value_or(SearchOutcome::Completed));
 }
 
+void SearchSession::endChecks()
+{
+    if (m_phase == Phase::Searching)
+        return;
+    endRegistry();
+    setPhase(Phase::Idle);
+}
+
 void SearchSession::checkList(int list)
 {
     if (m_mode != RegistryMode::InBackground || !m_rows || m_phase == Phase::Searching || list < 0 || list > 1)
@@ -264,6 +279,14 @@ void SearchSession::checkList(int list)
     if (m_cursors.at(index) < 0)
         m_registryTotal += std::max<qint64>(0, uncheckedCount(list) - m_pendingInList.at(index));
     m_cursors.at(index) = 0;
+    // The names in sight first, then the list from its top.
+    for (auto it = m_seen.crbegin(); it != m_seen.crend(); ++it) {
+        if (it->list != list)
+            continue;
+        const std::optional<Verdict> verdict = m_rows->rowVerdict(*it);
+        if (verdict && needsConfirmation(*verdict))
+            enqueue(*it, *verdict, true);
+    }
     feedFromList();
     if (m_queue->pending() > 0) {
         setPhase(Phase::CheckingRegistry);
@@ -277,6 +300,7 @@ void SearchSession::noteSeen(const QList<RowRef> &rows)
 {
     if (m_mode != RegistryMode::InBackground || !m_rows || m_phase == Phase::Searching)
         return;
+    m_seen = rows;
     if (!m_checkSeen && m_cursors[0] < 0 && m_cursors[1] < 0)
         return;
     // The last row first: they go to the front one by one and leave in the order seen.
@@ -298,6 +322,11 @@ void SearchSession::noteSeen(const QList<RowRef> &rows)
 void SearchSession::enqueue(RowRef at, const Verdict &verdict, bool front)
 {
     ensureRegistry();
+    if (m_queue->contains(at.key())) {
+        if (front)
+            m_queue->promote(at.key());
+        return;
+    }
     const auto index = std::size_t(at.list);
     // A name the running whole-list check will reach is counted in its total already.
     if (m_cursors.at(index) < 0 || at.slot < m_cursors.at(index))

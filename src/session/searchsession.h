@@ -74,6 +74,10 @@ public:
     static constexpr qsizetype kMaxWaiting = 1024;
     // After a search, this many names in check order are checked (while automatic checks are on).
     static constexpr int kAutomaticChecks = 100;
+    // Checks handed to the registry client at once: in check order (a few registries side by side, each at about two
+    // names a second), and in the background (the names in sight wait for at most this many).
+    static constexpr int kCheckOrderBatch = 64;
+    static constexpr int kBackgroundBatch = 8;
 
     struct RunSettings
     {
@@ -100,6 +104,8 @@ public:
     // modes); then searchFinished (if DNS was running) and finished(Stopped).
     void stop();
 
+    // Ends the registry check without a word: nothing it asked is reported any more (a new search is about to begin).
+    void endChecks();
     // Checks every name of the list that needs it and was not asked yet, a batch at a time (InBackground).
     void checkList(int list);
     // Names a person can see now: checked first while a check runs, and checked at all after a completed search with
@@ -189,6 +195,7 @@ private:
     // person sees are checked, and the list being checked whole with the next place to look at.
     std::array<qint64, 2> m_listSizes{};
     QList<std::pair<RowRef, Verdict>> m_automaticRows;
+    QList<RowRef> m_seen; // the rows in sight when last reported
     bool m_checkSeen = false;
     // Per list: the next place a whole-list check looks at; -1 while none runs.
     std::array<qint64, 2> m_cursors{-1, -1};

@@ -811,45 +811,44 @@ void TestMainWindow::resultMenu()
 
 void TestMainWindow::menuTargets_data()
 {
-    QTest::addColumn<int>("list");
-    QTest::addColumn<QString>("entry");
+    QTest::addColumn<Verdict>("verdict");
     QTest::addColumn<QString>("opened"); // empty: the item is disabled
 
+    const auto filed = [](const QString &host, VerdictKind kind, const QString &address = {}) {
+        Verdict verdict;
+        verdict.host = verdict.displayHost = host;
+        verdict.kind = kind;
+        verdict.address = address;
+        return verdict;
+    };
     const QString order = QStringLiteral("http://www.quarkwerk.de/cgi-bin/order-domain-name.pl?%1_by_dfk5.0b");
-    QTest::newRow("free name") << int(FreeList) << "www.abc.de" << order.arg("www.abc.de");
-    QTest::newRow("free name with an umlaut") << int(FreeList) << "www.müller.de" << order.arg("www.xn--mller-kva.de");
-    QTest::newRow("address") << int(TakenList) << "www.abc.com [192.0.2.1]"
-                             << "www.abc.com";
-    QTest::newRow("IPv6 address, sharp s") << int(TakenList) << "www.straße.de [2001:db8::1]"
-                                           << "www.xn--strae-oqa.de";
-    QTest::newRow("no address") << int(TakenList) << "www.abc.com [ohne Adresse]"
-                                << "www.abc.com";
-    QTest::newRow("no answer") << int(TakenList) << "www.abc.com [keine Antwort]"
-                               << "www.abc.com";
-    QTest::newRow("wildcard domain") << int(TakenList) << "www.abc.cc [keine Aussage: Platzhalter-Domain]"
-                                     << "www.abc.cc";
+    QTest::newRow("free name") << filed("www.abc.de", VerdictKind::Free) << order.arg("www.abc.de");
+    QTest::newRow("free name with an umlaut")
+        << filed("www.müller.de", VerdictKind::Free) << order.arg("www.xn--mller-kva.de");
+    QTest::newRow("address") << filed("www.abc.com", VerdictKind::TakenAddress, "192.0.2.1") << "www.abc.com";
+    QTest::newRow("IPv6 address, sharp s")
+        << filed("www.straße.de", VerdictKind::TakenAddress, "2001:db8::1") << "www.xn--strae-oqa.de";
+    QTest::newRow("no address") << filed("www.abc.com", VerdictKind::TakenNoAddress) << "www.abc.com";
+    QTest::newRow("no answer") << filed("www.abc.com", VerdictKind::Unanswered) << "www.abc.com";
+    QTest::newRow("wildcard domain") << filed("www.abc.cc", VerdictKind::WildcardDomain) << "www.abc.cc";
     // No www host: the domain itself.
-    QTest::newRow("registered") << int(TakenList) << "www.abc.com [registriert]"
-                                << "abc.com";
-    QTest::newRow("registered, not in DNS") << int(TakenList) << "www.bücher.de [registriert, nicht im DNS]"
-                                            << "xn--bcher-kva.de";
-    QTest::newRow("invalid") << int(TakenList) << "www.-ab.com [ungültig]"
-                             << "";
-    QTest::newRow("invalid with an umlaut") << int(TakenList) << "www.müller.co.uk [ungültig]"
-                                            << "";
+    QTest::newRow("registered") << filed("www.abc.com", VerdictKind::Registered) << "abc.com";
+    QTest::newRow("registered, not in DNS")
+        << filed("www.bücher.de", VerdictKind::RegisteredNotInDns) << "xn--bcher-kva.de";
+    QTest::newRow("invalid") << filed("www.-ab.com", VerdictKind::Invalid) << "";
+    QTest::newRow("invalid with an umlaut") << filed("www.müller.co.uk", VerdictKind::Invalid) << "";
 }
 
 void TestMainWindow::menuTargets()
 {
-    QFETCH(int, list);
-    QFETCH(QString, entry);
+    QFETCH(Verdict, verdict);
     QFETCH(QString, opened);
 
     WindowHarness h;
     h.window.load();
-    QAbstractItemView *view = h.list(list);
+    QAbstractItemView *view = h.list(verdict.list());
     auto *model = qobject_cast<ResultListModel *>(view->model());
-    model->append(QStringList{entry});
+    model->append({verdict});
     DocumentRecorder documents;
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model->index(0, 0)).center());
     QVERIFY(h.menu()->isVisible());
@@ -903,17 +902,17 @@ void TestMainWindow::saveList_data()
     QTest::addColumn<QByteArray>("content");
 
     const QByteArray takenText = kUmlautTaken.join("\r\n").toUtf8() + "\r\n";
-    // As domfalke-cli --format csv prints them: the ASCII form, the verdict word, the address.
-    const QByteArray takenCsv = "host,verdict,address\n"
-                                "www.xn--mller-gra.co.uk,invalid,\n"
-                                "www.xn--mller-jua.co.uk,invalid,\n"
-                                "www.xn--mller-jua.de,taken,\n"
-                                "www.xn--mller-kva.co.uk,invalid,\n"
-                                "www.xn--mller-kva.de,taken,203.0.113.5\n"
-                                "www.xn--mller-lqa.co.uk,invalid,\n";
-    const QByteArray freeCsv = "host,verdict,address\n"
-                               "www.xn--mller-gra.de,free,\n"
-                               "www.xn--mller-lqa.de,free,\n";
+    // As domfalke-cli --format csv prints them: the ASCII form, the verdict word, the address, the registry's word.
+    const QByteArray takenCsv = "host,verdict,address,registry\n"
+                                "www.xn--mller-gra.co.uk,invalid,,unchecked\n"
+                                "www.xn--mller-jua.co.uk,invalid,,unchecked\n"
+                                "www.xn--mller-jua.de,taken,,unchecked\n"
+                                "www.xn--mller-kva.co.uk,invalid,,unchecked\n"
+                                "www.xn--mller-kva.de,taken,203.0.113.5,unchecked\n"
+                                "www.xn--mller-lqa.co.uk,invalid,,unchecked\n";
+    const QByteArray freeCsv = "host,verdict,address,registry\n"
+                               "www.xn--mller-gra.de,free,,unchecked\n"
+                               "www.xn--mller-lqa.de,free,,unchecked\n";
     QTest::newRow("taken, text") << int(TakenList) << "liste.txt" << takenText;
     QTest::newRow("taken, csv") << int(TakenList) << "liste.csv" << takenCsv;
     QTest::newRow("free, csv in capitals") << int(FreeList) << "LISTE.CSV" << freeCsv;
