@@ -146,7 +146,9 @@ Main::Main(ResolverFactory resolverFactory, QWidget *parent)
     arrangeTabOrder();
     updateSearchControls();
 
-    m_session = std::make_unique<SearchSession>(SearchSession::RegistryMode::InBackground);
+    // A child by name, so that a benchmark can time the window against it; the window deletes it first.
+    m_session = std::make_unique<SearchSession>(SearchSession::RegistryMode::InBackground, this);
+    m_session->setObjectName(QStringLiteral("SearchSession"));
     m_session->setRows(this);
     m_session->setAutomaticChecks(m_automaticCheck);
     SearchSession *session = m_session.get();
