@@ -237,9 +237,12 @@ QString cliUsage()
         "                     unconfirmed (DNS said free, no registry answer), unanswered (neither could tell)\n"
         "  --format text|csv|json|ndjson\n"
         "                     text (default): the name as written, verdict, address and the German note, by tabs;\n"
-        "                     csv: header \"host,verdict,address\"; json: one array of objects; ndjson: one object\n"
-        "                     per line. The objects hold host (the ASCII form), verdict, address, note (where\n"
-        "                     there is one) and unicode (the name as written, for names with umlauts)\n"
+        "                     csv: header \"host,verdict,address,registry\"; json: one array of objects; ndjson:\n"
+        "                     one object per line. The objects hold host (the ASCII form), verdict, address,\n"
+        "                     registry, note (where there is one) and unicode (the name as written, for names\n"
+        "                     with umlauts). registry: free (the registry does not know the name), registered,\n"
+        "                     failed (asked, no usable answer), unchecked (never asked; every row without\n"
+        "                     --confirm)\n"
         "  --only LIST        print only rows of these verdicts (comma-separated): free, taken, invalid,\n"
         "                     unanswered, unconfirmed\n"
         "  --quiet            no progress line (shown on standard error only when that is a terminal)\n"
@@ -250,5 +253,5 @@ QString cliUsage()
         "\n"
         "Exit status: 0 the search ran to its end, 1 DNS cannot be set up, 2 refused request, wrong options or a\n"
         "bad names line, 3 the DNS server does not answer, 130 interrupted (Ctrl-C; the rows filed until then are\n"
-        "printed).\n");
+        "printed; with --confirm, those the registry answered with its answer, the rest unconfirmed).\n");
 }

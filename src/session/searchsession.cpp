@@ -54,8 +54,8 @@ void SearchSession::ensureRegistry()
     m_client = std::make_unique<RegistryClient>(m_registryOptions.value_or(RegistryClient::Options{}));
     // Rows in check order keep several registries busy at once; in the background a small batch lets the names in
     // sight overtake the rest soon.
-    m_queue = std::make_unique<RegistryQueue>(
-        m_client.get(), m_mode == RegistryMode::BeforeEachRow ? kCheckOrderBatch : kBackgroundBatch);
+    m_queue = std::make_unique<RegistryQueue>(m_client.get(), m_mode == RegistryMode::BeforeEachRow ? kCheckOrderBatch
+                                                                                                    : kBackgroundBatch);
     connect(m_queue.get(), &RegistryQueue::answered, this, &SearchSession::onAnswered);
     connect(m_queue.get(), &RegistryQueue::hungry, this, &SearchSession::feedFromList);
     m_bootstrapLoader = std::make_unique<BootstrapLoader>(BootstrapLoader::programOptions());
@@ -272,7 +272,7 @@ void SearchSession::endChecks()
 
 void SearchSession::checkList(int list)
 {
-    if (m_mode != RegistryMode::InBackground || !m_rows || m_phase == Phase::Searching || list < 0 || list > 1)
+    if (m_mode != RegistryMode::InBackground || !m_rows || list < 0 || list > 1)
         return;
     ensureRegistry();
     const auto index = std::size_t(list);
@@ -288,6 +288,9 @@ void SearchSession::checkList(int list)
             enqueue(*it, *verdict, true);
     }
     feedFromList();
+    // During a search the names filed so far are checked; the phase follows at its end.
+    if (m_phase == Phase::Searching)
+        return;
     if (m_queue->pending() > 0) {
         setPhase(Phase::CheckingRegistry);
         emit registryProgress(m_counts.registryChecked, m_registryTotal);

@@ -106,7 +106,8 @@ public:
 
     // Ends the registry check without a word: nothing it asked is reported any more (a new search is about to begin).
     void endChecks();
-    // Checks every name of the list that needs it and was not asked yet, a batch at a time (InBackground).
+    // Checks every name of the list that needs it and was not asked yet, a batch at a time (InBackground); during a
+    // search, the names filed until the check reaches the end of the list.
     void checkList(int list);
     // Names a person can see now: checked first while a check runs, and checked at all after a completed search with
     // automatic checks on (InBackground).
