@@ -13,14 +13,14 @@ RegistryQueue::RegistryQueue(RegistryClient *client, int batch, QObject *parent)
 
 void RegistryQueue::pushBack(quint64 key, const Verdict &dns)
 {
-    m_keys.insert(key, true);
+    m_keys.insert(key);
     m_back.push_back({key, dns});
     feed();
 }
 
 void RegistryQueue::pushFront(quint64 key, const Verdict &dns)
 {
-    m_keys.insert(key, true);
+    m_keys.insert(key);
     m_front.push_front({key, dns});
     feed();
 }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <deque>
 
@@ -57,5 +58,5 @@ private:
     std::deque<Item> m_front;
     std::deque<Item> m_back;
     QHash<quint64, Verdict> m_inClient;
-    QHash<quint64, bool> m_keys; // queued or in the client
+    QSet<quint64> m_keys; // queued or in the client
 };

@@ -80,6 +80,8 @@ private slots:
     void resultMenu();
     void menuTargets_data();
     void menuTargets();
+    void entriesLeaveTheList_data();
+    void entriesLeaveTheList();
     void saveList_data();
     void saveList();
     void saveListFails_data();
@@ -859,6 +861,51 @@ void TestMainWindow::menuTargets()
     QCOMPARE(documents.opened.size(), opened.isEmpty() ? 0 : 1);
     if (!opened.isEmpty())
         QCOMPARE(documents.opened.at(0).target, opened);
+}
+
+void TestMainWindow::entriesLeaveTheList_data()
+{
+    QTest::addColumn<QList<int>>("removed"); // slots, in the order they leave
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("none") << QList<int>{} << QStringList{"a0", "a1", "a2", "a3", "a4", "a5"};
+    QTest::newRow("the first") << QList<int>{0} << QStringList{"a1", "a2", "a3", "a4", "a5"};
+    QTest::newRow("the last") << QList<int>{5} << QStringList{"a0", "a1", "a2", "a3", "a4"};
+    QTest::newRow("neighbours, the later first") << QList<int>{3, 2} << QStringList{"a0", "a1", "a4", "a5"};
+    QTest::newRow("apart, out of order") << QList<int>{4, 0, 2} << QStringList{"a1", "a3", "a5"};
+    QTest::newRow("twice the same") << QList<int>{1, 1} << QStringList{"a0", "a2", "a3", "a4", "a5"};
+    QTest::newRow("all") << QList<int>{5, 0, 3, 1, 4, 2} << QStringList{};
+}
+
+void TestMainWindow::entriesLeaveTheList()
+{
+    // An entry that leaves a list leaves its model: rows close up, slots stay, a copy holds what is shown.
+    QFETCH(QList<int>, removed);
+    QFETCH(QStringList, shown);
+    ResultListModel model;
+    QList<Verdict> verdicts;
+    for (int i = 0; i < 6; ++i) {
+        Verdict free;
+        free.host = free.displayHost = QStringLiteral("a%1").arg(i);
+        verdicts << free;
+    }
+    model.append(verdicts);
+    for (const int slot : removed)
+        model.remove(slot);
+
+    QCOMPARE(model.rowCount(), shown.size());
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        rows << model.index(row).data().toString();
+        const qint64 slot = model.slotOfRow(row);
+        QCOMPARE(model.verdictAt(slot).displayHost, rows.last());
+        QCOMPARE(model.rowOfSlot(slot), row);
+    }
+    QCOMPARE(rows, shown);
+    for (const int slot : removed)
+        QCOMPARE(model.rowOfSlot(slot), -1);
+    QCOMPARE(model.slotOfRow(int(shown.size())), -1);
+    QCOMPARE(model.clipboardText(), shown.isEmpty() ? QString() : shown.join("\r\n") + "\r\n");
 }
 
 namespace {
