@@ -85,6 +85,7 @@ private slots:
     void namesInSightFirst();
     void longCheckAsksFirst_data();
     void longCheckAsksFirst();
+    void bootstrapWarningShown();
     void settingRemembered();
 
 private:
@@ -290,6 +291,21 @@ void TestRegistryCheck::longCheckAsksFirst()
         QTRY_VERIFY(m_rdap->requests() > 0);
     else
         QCOMPARE(m_rdap->requests(), 0);
+}
+
+void TestRegistryCheck::bootstrapWarningShown()
+{
+    // A bootstrap that cannot be read leaves every name without a registry: the notice line says why.
+    const ScopedEnvironment missing("DOMFALKE_RDAP_BOOTSTRAP", m_dir.filePath("fehlt.json").toUtf8());
+    WindowHarness h(script);
+    h.window.setAutomaticRegistryCheck(true, false);
+    startSearch(h);
+    QTRY_VERIFY(h.atRest());
+    QTRY_COMPARE(h.notice()->notices().size(), 1);
+    QVERIFY2(h.notice()->notices().at(0).startsWith("RDAP-Bootstrap "), qPrintable(h.notice()->notices().at(0)));
+    QVERIFY(h.notice()->notices().at(0).contains("fehlt.json"));
+    QVERIFY(QTest::qWaitFor([&] { return !h.window.registryCheckActive(); }, 10000));
+    QCOMPARE(m_rdap->requests(), 0);
 }
 
 void TestRegistryCheck::settingRemembered()
