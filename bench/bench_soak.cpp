@@ -278,9 +278,14 @@ Figures throughWindow(qint64 target, StallMeter &stalls)
     // filing (append, select the last entry, repaint), timed one by one.
     auto *model = qobject_cast<ResultListModel *>(models[0]);
     auto *view = window.findChild<ResultListView *>(QStringLiteral("NameList_0"));
-    QStringList batch;
-    for (int i = 0; i < kBatch; ++i)
-        batch << QStringLiteral("www.b%1.com [192.0.2.1]").arg(i, 4, 36, QLatin1Char('0'));
+    QList<Verdict> batch;
+    for (int i = 0; i < kBatch; ++i) {
+        Verdict taken;
+        taken.host = taken.displayHost = QStringLiteral("www.b%1.com").arg(i, 4, 36, QLatin1Char('0'));
+        taken.kind = VerdictKind::TakenAddress;
+        taken.address = QStringLiteral("192.0.2.1");
+        batch << taken;
+    }
     // The selection the program makes would open the result menu when it does not come from the window itself.
     const QSignalBlocker quiet(view);
     for (int round = 0; round < 20; ++round) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rowformat.h"
 #include "searchrequest.h"
 
 #include <QString>
@@ -29,13 +30,7 @@ enum class WatchAction
 // What the command line asks for.
 struct CliOptions
 {
-    enum class Format
-    {
-        Text,
-        Csv,
-        Json,
-        Ndjson,
-    };
+    using Format = RowFormat;
 
     // Normalised and checked exactly as the window checks its inputs. The pattern argument's request (a full domain
     // as its argument: the name under that domain alone); with namesFile, the pattern is empty and the rest are the

@@ -1,13 +1,8 @@
 #include "clisession.h"
 
-#include "bootstraploader.h"
-#include "confirmation.h"
-#include "holdablehostsource.h"
+#include "hostsource.h"
 #include "nameshostsource.h"
 #include "progresstext.h"
-#include "registryclient.h"
-#include "registryconfirmer.h"
-#include "searchrun.h"
 #include "wording.h"
 
 namespace {
@@ -20,54 +15,34 @@ constexpr qint64 kPaceWindowMs = 10000;
 CliSession::CliSession(const CliOptions &options, Resolver *resolver, FILE *out, FILE *err, bool progressTerminal,
                        bool outIsTerminal, QObject *parent)
     : QObject(parent), m_options(options), m_resolver(resolver), m_err(err), m_outIsTerminal(outIsTerminal),
-      m_writer(options.format, options.only, out), m_progress(progressTerminal && !options.quiet ? err : nullptr)
+      m_writer(options.format, options.only, out), m_progress(progressTerminal && !options.quiet ? err : nullptr),
+      m_session(options.confirm ? SearchSession::RegistryMode::BeforeEachRow : SearchSession::RegistryMode::Off)
 {
     m_progressTimer.setInterval(kProgressIntervalMs);
     connect(&m_progressTimer, &QTimer::timeout, this, &CliSession::updateProgress);
+    connect(&m_session, &SearchSession::rowAdded, this, &CliSession::onRow);
+    connect(&m_session, &SearchSession::searchFinished, this, &CliSession::onSearchFinished);
+    connect(&m_session, &SearchSession::finished, this, &CliSession::onFinished);
+    connect(&m_session, &SearchSession::inventedAnswersFound, this, &CliSession::onInventedAnswers);
+    connect(&m_session, &SearchSession::wildcardDomainFound, this, &CliSession::onWildcardDomain);
+    connect(&m_session, &SearchSession::registryWarning, this, &CliSession::printMessage);
 }
 
 CliSession::~CliSession() = default;
 
 bool CliSession::prepare(QString *error)
 {
-    std::unique_ptr<HostSource> source;
     if (m_options.namesFile.isEmpty()) {
-        source = std::make_unique<PatternHostSource>(m_options.request);
-    } else {
-        auto names = std::make_unique<NamesHostSource>(m_options.request);
-        if (!names->open(m_options.namesFile, error))
-            return false;
-        m_names = names.get();
-        connect(m_names, &NamesHostSource::lineRefused, this, [this](qint64 line, const QString &message) {
-            printMessage(QStringLiteral("Zeile %1: %2").arg(line).arg(message));
-        });
-        connect(m_names, &NamesHostSource::lineNoted, this, [this](qint64 line, const QString &note) {
-            printMessage(QStringLiteral("Zeile %1: %2").arg(line).arg(note));
-        });
-        source = std::move(names);
+        m_source = std::make_unique<PatternHostSource>(m_options.request);
+        return true;
     }
-    auto holdable = std::make_unique<HoldableHostSource>(std::move(source));
-    m_source = holdable.get();
-    m_run = std::make_unique<SearchRun>(std::move(holdable), m_resolver, m_options.jobs);
-    m_run->setRateLimit(m_options.rate);
-    connect(m_run.get(), &SearchRun::hostFiled, this, &CliSession::onFiled);
-    connect(m_run.get(), &SearchRun::finished, this, &CliSession::onFinished);
-    connect(m_run.get(), &SearchRun::inventedAnswersFound, this, [this] { printMessage(redirectionWarning()); });
-    connect(m_run.get(), &SearchRun::wildcardDomainFound, this, [this](const QString &domain) {
-        // A notice for a person watching; a script reads the verdicts.
-        if (m_progress.isActive())
-            printMessage(wildcardNotice(domain));
-    });
-
-    if (m_options.confirm) {
-        m_registry = std::make_unique<RegistryClient>();
-        m_confirmer = std::make_unique<RegistryConfirmer>(m_registry.get());
-        connect(m_confirmer.get(), &RegistryConfirmer::verdictReady, this, &CliSession::onConfirmed);
-        m_bootstrap = std::make_unique<BootstrapLoader>(BootstrapLoader::programOptions());
-        connect(m_bootstrap.get(), &BootstrapLoader::whoisTableReady, m_registry.get(), &RegistryClient::setWhoisTable);
-        connect(m_bootstrap.get(), &BootstrapLoader::ready, m_registry.get(), &RegistryClient::setBootstrap);
-        connect(m_bootstrap.get(), &BootstrapLoader::warning, this, &CliSession::printMessage);
-    }
+    auto names = std::make_unique<NamesHostSource>(m_options.request);
+    if (!names->open(m_options.namesFile, error))
+        return false;
+    m_names = names.get();
+    connect(m_names, &NamesHostSource::lineRefused, this, &CliSession::onLineMessage);
+    connect(m_names, &NamesHostSource::lineNoted, this, &CliSession::onLineMessage);
+    m_source = std::move(names);
     return true;
 }
 
@@ -75,67 +50,38 @@ void CliSession::start()
 {
     m_clock.start();
     m_writer.begin();
-    if (m_bootstrap)
-        m_bootstrap->start();
     if (m_progress.isActive()) {
         m_progressTimer.start();
         updateProgress();
     }
-    m_run->start();
+    SearchSession::RunSettings settings;
+    settings.maxJobs = m_options.jobs;
+    settings.rate = m_options.rate;
+    m_session.start(std::move(m_source), m_resolver, settings);
 }
 
 void CliSession::interrupt()
 {
     if (m_finished)
         return;
-    if (!m_dnsFinished) {
-        // Files what is known, then finished(Stopped).
-        m_run->requestStop();
-        return;
-    }
     m_status = ExitInterrupted;
-    flushWaiting();
-    finish(ExitInterrupted);
+    m_session.stop();
 }
 
-void CliSession::onFiled(const Verdict &verdict)
+void CliSession::onRow(RowRef, const Verdict &verdict)
 {
-    if (!m_confirmer) {
-        emitRow(verdict);
-        return;
-    }
-    if (needsConfirmation(verdict))
-        ++m_registryMade;
-    m_waiting.push_back(verdict);
-    m_confirmer->add(verdict);
-    if (m_confirmer->waiting() >= kMaxWaiting)
-        m_source->setHeld(true);
+    if (m_outIsTerminal)
+        m_progress.hide();
+    m_writer.write(verdict);
+    if (m_outIsTerminal)
+        m_progress.restore();
 }
 
-void CliSession::onConfirmed(const Verdict &verdict)
+void CliSession::onSearchFinished(SearchOutcome outcome)
 {
-    if (m_finished)
-        return;
-    m_waiting.pop_front();
-    if (verdict.confirmation != Confirmation::None)
-        ++m_registryDone;
-    emitRow(verdict);
-    if (m_source->isHeld() && m_confirmer->waiting() <= kMaxWaiting / 2)
-        m_source->setHeld(false);
-    if (m_dnsFinished && m_waiting.empty())
-        finish(m_status);
-}
-
-void CliSession::onFinished(SearchOutcome outcome)
-{
-    m_dnsFinished = true;
     switch (outcome) {
     case SearchOutcome::Completed:
-        m_status = ExitCompleted;
-        if (m_waiting.empty())
-            finish(m_status);
-        // else the last confirmation finishes
-        return;
+        break;
     case SearchOutcome::Stopped:
         m_status = ExitInterrupted;
         break;
@@ -144,48 +90,39 @@ void CliSession::onFinished(SearchOutcome outcome)
         printMessage(endText(outcome));
         break;
     }
-    flushWaiting();
-    finish(m_status);
 }
 
-void CliSession::flushWaiting()
-{
-    if (!m_confirmer)
-        return;
-    m_confirmer->cancelAll();
-    RegistryAnswer none;
-    none.kind = RegistryAnswer::NotConfirmable;
-    none.reason = RegistryAnswer::Unreachable;
-    while (!m_waiting.empty()) {
-        const Verdict verdict = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        emitRow(needsConfirmation(verdict) ? joinRegistryAnswer(verdict, none) : verdict);
-    }
-}
-
-void CliSession::emitRow(const Verdict &verdict)
-{
-    ++m_rowsDone;
-    if (verdictWord(verdict) == QLatin1String("free"))
-        ++m_hits;
-    if (m_outIsTerminal)
-        m_progress.hide();
-    m_writer.write(verdict);
-    if (m_outIsTerminal)
-        m_progress.restore();
-}
-
-void CliSession::finish(int status)
+void CliSession::onFinished(SearchOutcome outcome)
 {
     if (m_finished)
         return;
+    if (outcome == SearchOutcome::Stopped)
+        m_status = ExitInterrupted;
     m_finished = true;
     m_progressTimer.stop();
     m_progress.hide();
     m_writer.end();
+    int status = m_status;
     if (status == ExitCompleted && m_names && m_names->refusedLines() > 0)
         status = ExitRefused;
     emit done(status);
+}
+
+void CliSession::onLineMessage(qint64 line, const QString &message)
+{
+    printMessage(QStringLiteral("Zeile %1: %2").arg(line).arg(message));
+}
+
+void CliSession::onInventedAnswers()
+{
+    printMessage(redirectionWarning());
+}
+
+void CliSession::onWildcardDomain(const QString &domain)
+{
+    // A notice for a person watching; a script reads the verdicts.
+    if (m_progress.isActive())
+        printMessage(wildcardNotice(domain));
 }
 
 void CliSession::printMessage(const QString &text)
@@ -198,23 +135,28 @@ void CliSession::printMessage(const QString &text)
 
 void CliSession::updateProgress()
 {
+    const SearchSession::Counts &counts = m_session.counts();
+    const SearchRun *run = m_session.run();
+    if (run)
+        m_total = run->totalHosts();
     const qint64 at = m_clock.elapsed();
     // With the registry check, a name is done when its row is out: DNS is held not far ahead of it.
-    const qint64 filed = m_confirmer ? m_rowsDone : m_run->filedCount();
+    const qint64 filed = m_options.confirm || !run ? counts.filed : run->filedCount();
     if (m_paceSamples.empty() || at - m_paceSamples.back().first >= 1000)
         m_paceSamples.emplace_back(at, filed);
     while (m_paceSamples.size() > 1 && at - m_paceSamples.front().first > kPaceWindowMs)
         m_paceSamples.pop_front();
 
-    ProgressCounts counts;
-    counts.done = filed;
-    counts.total = m_run->totalHosts();
-    counts.hits = m_hits;
-    counts.slowedDown = m_run->isSlowedDown();
-    counts.registryMade = m_registryMade;
-    counts.registryDone = m_registryDone;
+    ProgressCounts progress;
+    progress.done = filed;
+    progress.total = m_total;
+    // Free names as printed: those no registry could confirm are "unconfirmed".
+    progress.hits = counts.hits - counts.unconfirmed;
+    progress.slowedDown = run && run->isSlowedDown();
+    progress.registryMade = counts.registryAsked;
+    progress.registryDone = counts.registryChecked;
     const auto &[sinceMs, sinceFiled] = m_paceSamples.front();
     if (at - sinceMs >= 1000)
-        counts.namesPerSecond = double(filed - sinceFiled) * 1000.0 / double(at - sinceMs);
-    m_progress.show(progressText(counts, m_progress.width()));
+        progress.namesPerSecond = double(filed - sinceFiled) * 1000.0 / double(at - sinceMs);
+    m_progress.show(progressText(progress, m_progress.width()));
 }

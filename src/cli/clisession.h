@@ -3,7 +3,7 @@
 #include "clioptions.h"
 #include "progressline.h"
 #include "rowwriter.h"
-#include "verdict.h"
+#include "searchsession.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -13,31 +13,20 @@
 #include <deque>
 #include <memory>
 
-class BootstrapLoader;
-class HoldableHostSource;
 class NamesHostSource;
-class RegistryClient;
-class RegistryConfirmer;
 class Resolver;
-class SearchRun;
 
-// One run of domfalke-cli once its options are parsed: the host names (the pattern, a full domain or a names list),
-// the search, with --confirm the registry check of every name that needs it, the rows in check order, the progress
-// line, and the exit status.
-//
-// With --confirm a row is printed once its name is confirmed; the search is held while more than a bounded number of
-// names wait for their registry (the registry allows a few requests per second, DNS thousands), so that memory stays
-// flat. An interruption ends DNS and registry at once; the rows filed until then are printed, those whose registry
-// had not answered as if it gave no answer.
+// One run of domfalke-cli once its options are parsed: it hands the host names (the pattern, a full domain or a names
+// list) to a SearchSession and renders what the session emits: the rows, the progress line, the notices on standard
+// error, and the exit status. With --confirm the session checks every name that needs it before its row comes out.
+// An interruption ends DNS and registry at once; the rows filed until then are printed, those answered with the
+// registry's word, those whose registry had not answered as not confirmable.
 class CliSession final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CliSession)
 
 public:
-    // Names waiting for their registry at which the search is held; it goes on when half of them are through.
-    static constexpr qsizetype kMaxWaiting = 1024;
-
     // resolver: not owned, outlives the session. out: the rows; err: messages; progressTerminal: whether err is a
     // terminal for the progress line (unless --quiet); outIsTerminal: whether the rows go to the same terminal.
     CliSession(const CliOptions &options, Resolver *resolver, FILE *out, FILE *err, bool progressTerminal,
@@ -55,13 +44,13 @@ signals:
     void done(int exitStatus);
 
 private:
-    void onFiled(const Verdict &verdict);
-    void onConfirmed(const Verdict &verdict);
+    void onRow(RowRef at, const Verdict &verdict);
+    void onSearchFinished(SearchOutcome outcome);
     void onFinished(SearchOutcome outcome);
-    void emitRow(const Verdict &verdict);
-    // Prints what still waits for its registry, unconfirmed.
-    void flushWaiting();
-    void finish(int status);
+    // A names line refused, or noted ("... wird als ... geprüft").
+    void onLineMessage(qint64 line, const QString &message);
+    void onInventedAnswers();
+    void onWildcardDomain(const QString &domain);
     void printMessage(const QString &text);
     void updateProgress();
 
@@ -76,21 +65,10 @@ private:
     // (ms, names done) about once a second over the last ten seconds: the recent pace.
     std::deque<std::pair<qint64, qint64>> m_paceSamples;
 
-    NamesHostSource *m_names = nullptr; // inside m_run's source
-    HoldableHostSource *m_source = nullptr;
-    std::unique_ptr<SearchRun> m_run;
-
-    std::unique_ptr<BootstrapLoader> m_bootstrap;
-    std::unique_ptr<RegistryClient> m_registry;
-    std::unique_ptr<RegistryConfirmer> m_confirmer;
-    // The DNS verdicts handed to the confirmer and not yet back, in order.
-    std::deque<Verdict> m_waiting;
-    qint64 m_registryMade = 0;
-    qint64 m_registryDone = 0;
-
-    qint64 m_hits = 0;
-    qint64 m_rowsDone = 0; // rows handed to the writer, --only or not
+    std::unique_ptr<HostSource> m_source; // until start()
+    NamesHostSource *m_names = nullptr;   // inside the session's run
+    SearchSession m_session;
+    qint64 m_total = -1; // host names in all, as the run last knew it
     int m_status = ExitCompleted;
-    bool m_dnsFinished = false;
     bool m_finished = false;
 };

@@ -204,7 +204,7 @@ int WatchCommand::check(WatchStore &store)
         }
         RegistryClient registry;
         BootstrapLoader bootstrap(BootstrapLoader::programOptions());
-        QObject::connect(&bootstrap, &BootstrapLoader::ready, &registry, &RegistryClient::setBootstrap);
+        bootstrap.supply(&registry);
         QObject::connect(&bootstrap, &BootstrapLoader::warning, &bootstrap,
                          [this](const QString &text) { printMessage(text); });
         WatchChecker checker(&store, resolver.get(), &registry);

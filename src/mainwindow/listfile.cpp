@@ -1,12 +1,22 @@
 #include "listfile.h"
 
 #include "resultlistmodel.h"
+#include "resultmenu.h"
+#include "rowwriter.h"
 
 #include <QSaveFile>
 
 namespace {
 // Written in pieces of about this size, so that a list of millions never lies in memory twice.
 constexpr qsizetype kChunkBytes = qsizetype(1) << 20;
+// The entry as domfalke-cli prints it: the host in its ASCII form (a name that has none stays as written).
+QByteArray csvRow(const ResultListModel &list, int row)
+{
+    Verdict verdict = list.verdict(row);
+    verdict.host = asciiHost(verdict.displayHost);
+    return RowWriter::row(RowFormat::Csv, verdict);
+}
+
 } // namespace
 
 ListFileFormat listFileFormat(const QString &fileName)
@@ -25,12 +35,10 @@ bool saveListFile(const ResultListModel &list, const QString &fileName, QString 
     QByteArray chunk;
     chunk.reserve(kChunkBytes + 4096);
     if (csv)
-        chunk += ResultListModel::csvHeader().toUtf8() + '\n';
+        chunk += RowWriter::header(RowFormat::Csv) + '\n';
     for (int row = 0; row < list.count(); ++row) {
-        if (list.isHidden(row))
-            continue;
         if (csv)
-            chunk += list.csvRow(row).toUtf8() + '\n';
+            chunk += csvRow(list, row) + '\n';
         else
             chunk += list.entry(row).toUtf8() + "\r\n";
         if (chunk.size() >= kChunkBytes) {

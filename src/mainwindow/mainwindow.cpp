@@ -16,7 +16,7 @@
 #include "resultlistview.h"
 #include "resultmenu.h"
 #include "searchrequest.h"
-#include "searchrun.h"
+#include "searchsession.h"
 #include "settings.h"
 #include "startinfodialogmodule.h"
 #include "statusbar.h"
@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QShortcut>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTime>
 
@@ -64,6 +65,9 @@ constexpr int kSliderStartPosition = 11;
 const QString kAutomaticCheckKey = QStringLiteral("RegistryCheck");
 // A search of more host names than this asks before it starts.
 constexpr qint64 kAskAboveHosts = 100000;
+// A registry check of more names than this asks before it starts: at the registries' pace of a few names per second
+// it takes about ten minutes.
+constexpr qint64 kAskAboveRegistryChecks = 1000;
 
 struct TldEntry
 {
@@ -110,6 +114,21 @@ QString longSearchQuestion(qint64 hosts)
         .arg(QLocale(QLocale::German, QLocale::Germany).toString(hosts));
 }
 
+// "1 h 43 min", "9 min": the time a check takes, to the minute.
+QString durationText(qint64 seconds)
+{
+    const qint64 minutes = (seconds + 30) / 60;
+    if (minutes < 60)
+        return QStringLiteral("%1 min").arg(std::max<qint64>(minutes, 1));
+    return QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+}
+
+QString registryCheckQuestion(qint64 names, qint64 seconds)
+{
+    return QStringLiteral("Die Registry-Prüfung von %1 Namen dauert etwa %2. Trotzdem beginnen?")
+        .arg(QLocale(QLocale::German, QLocale::Germany).toString(names), durationText(seconds));
+}
+
 std::unique_ptr<Resolver> systemResolver(QString *error)
 {
     return createSystemResolver(QString(), error);
@@ -131,6 +150,27 @@ Main::Main(ResolverFactory resolverFactory, QWidget *parent)
     arrangeTabOrder();
     updateSearchControls();
 
+    // A child by name, so that a benchmark can time the window against it; the window deletes it first.
+    m_session = std::make_unique<SearchSession>(SearchSession::RegistryMode::InBackground, this);
+    m_session->setObjectName(QStringLiteral("SearchSession"));
+    m_session->setRows(this);
+    m_session->setAutomaticChecks(m_automaticCheck);
+    SearchSession *session = m_session.get();
+    connect(session, &SearchSession::rowAdded, this, &Main::onRowAdded);
+    connect(session, &SearchSession::rowChecked, this, &Main::onRowChecked);
+    connect(session, &SearchSession::rowMoved, this, &Main::onRowMoved);
+    connect(session, &SearchSession::lookupStarted, this, &Main::onLookupStarted);
+    connect(session, &SearchSession::slowedDown, this, &Main::onSlowedDown);
+    connect(session, &SearchSession::wildcardDomainFound, this, &Main::onWildcardDomain);
+    connect(session, &SearchSession::inventedAnswersFound, this, &Main::onInventedAnswers);
+    // Notices go to the notice line, never into a box: the search and its stop button stay within reach.
+    connect(session, &SearchSession::registryWarning, m_notice, &NoticeLine::addNotice);
+    connect(session, &SearchSession::progressChanged, this, &Main::onProgress);
+    connect(session, &SearchSession::registryProgress, this, &Main::onRegistryProgress);
+    connect(session, &SearchSession::searchFinished, this, &Main::onSearchFinished);
+    connect(session, &SearchSession::finished, this, &Main::onSessionFinished);
+    connect(session, &SearchSession::phaseChanged, this, &Main::onSessionPhaseChanged);
+
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(kFilingIntervalMs);
     connect(&m_flushTimer, &QTimer::timeout, this, &Main::flushEntries);
@@ -138,9 +178,8 @@ Main::Main(ResolverFactory resolverFactory, QWidget *parent)
 
 Main::~Main()
 {
-    // The run goes first; it may still hold lookups of the resolver.
-    m_run.reset();
-    m_resolver.reset();
+    // The session goes first: its run may still hold lookups, and what it reports needs the lists.
+    m_session.reset();
 }
 
 void Main::createControls()
@@ -191,10 +230,7 @@ void Main::createControls()
     m_pattern->setGeometry(patternRect);
     auto *filter = new PatternFilter(this);
     m_pattern->installEventFilter(filter);
-    connect(filter, &PatternFilter::startRequested, this, [this] {
-        if (!searchActive())
-            runSearch();
-    });
+    connect(filter, &PatternFilter::startRequested, this, &Main::startOnEnter);
 
     m_startButton = button(this, "Command1_0", QStringLiteral("&Suche beginnen"), twips(5820, 4680, 2355, 435),
                            &Main::startOrStopSearch);
@@ -262,9 +298,8 @@ void Main::createControls()
         view->setAccessibleDescription(QStringLiteral("Ein Klick auf einen Eintrag öffnet ein Menü mit Optionen."));
         label->setBuddy(view);
         connect(view, &ResultListView::entryActivated, this, &Main::openResultMenu);
-        // An entry the registry moved to the other list leaves this one.
-        connect(m_models.at(index), &ResultListModel::rowHidden, view,
-                [view](int row) { view->setRowHidden(row, true); });
+        // The names a person can see are checked first.
+        connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &Main::reportSeenRows);
         m_lists.at(index) = view;
     }
     // The notices of a search take the labels' line; labels and lists move down by a line while it shows.
@@ -279,16 +314,7 @@ void Main::createControls()
     connect(m_resultMenu, &ResultMenu::registryCheckRequested, this, &Main::checkListAtRegistry);
     m_automaticCheck = LoadUserSetting(kAutomaticCheckKey, QStringLiteral("1")) != QLatin1String("0");
     m_resultMenu->automaticCheckAction()->setChecked(m_automaticCheck);
-    connect(m_resultMenu->automaticCheckAction(), &QAction::toggled, this,
-            [this](bool on) { setAutomaticRegistryCheck(on); });
-    m_registryCheck = new RegistryCheck(this);
-    connect(m_registryCheck, &RegistryCheck::entryChecked, this, &Main::onEntryChecked);
-    connect(m_registryCheck, &RegistryCheck::progressChanged, this, [this](int done, int total) {
-        // While the DNS search runs, its own status has the panel.
-        if (!m_run)
-            m_statusBar->setPanelText(StatusBar::Activity, registryProgressText(done, total));
-    });
-    connect(m_registryCheck, &RegistryCheck::finished, this, &Main::onRegistryCheckFinished);
+    connect(m_resultMenu->automaticCheckAction(), &QAction::toggled, this, &Main::onAutomaticCheckToggled);
     createWatchList();
 
     m_zenFrame = frame("Frame7", QStringLiteral("Zen"), twips(60, 60, 1755, 4455));
@@ -473,7 +499,7 @@ void Main::createWatchList()
 {
     m_watch = new WatchController(m_resolverFactory, this);
     // The search's own registry check has the registries to itself.
-    m_watch->setBusyGuard([this] { return m_phase == SearchPhase::Confirming; });
+    m_watch->setBusyGuard([this] { return registryCheckActive(); });
     connect(m_watch, &WatchController::announcement, m_notice, &NoticeLine::addNotice);
     connect(m_watch, &WatchController::problem, this,
             [](const QString &text) { ShowMessage(MessageIcon::Warning, text); });
@@ -522,6 +548,12 @@ void Main::startOrStopSearch()
         runSearch();
 }
 
+void Main::startOnEnter()
+{
+    if (!searchActive())
+        runSearch();
+}
+
 void Main::closeWindow()
 {
     close();
@@ -554,11 +586,11 @@ void Main::runSearch()
     m_phase = SearchPhase::Checking;
     updateSearchControls();
 
+    // A registry check still running ends: its answers are for the lists about to be emptied.
+    m_session->endChecks();
     m_flushTimer.stop();
     m_pending = {};
     m_hitCountPending = false;
-    m_registryCheck->reset();
-    m_automaticEntries.clear();
     for (ResultListModel *model : m_models)
         model->clear();
     m_notice->clear();
@@ -598,39 +630,27 @@ void Main::runSearch()
     }
 
     m_phase = SearchPhase::Running;
-    m_resolver = std::move(resolver);
-    m_run = std::make_unique<SearchRun>(request, m_resolver.get(), SearchRun::kWindowMaxJobs);
-    SearchRun *run = m_run.get();
-    if (m_patience)
-        run->setPatience(*m_patience);
-    m_progressRange = run->charSetSize();
+    updateSearchControls();
+    auto source = std::make_unique<PatternHostSource>(request);
+    m_progressRange = source->charSetSize();
     if (m_progressRange > 0)
         m_progress->setRange(0, m_progressRange);
-    connect(run, &SearchRun::hostFiled, this, &Main::onHostFiled);
-    connect(run, &SearchRun::lookupStarted, this, [this, run](const QString &name, int attempt) {
-        // While the server is overloaded, the panel says so instead.
-        if (!run->isSlowedDown())
-            m_statusBar->setPanelText(StatusBar::Activity, lookupStatusText(name, attempt));
-    });
-    connect(run, &SearchRun::slowedDown, this, [this](bool slowed) {
-        if (slowed)
-            m_statusBar->setPanelText(StatusBar::Activity, slowedDownText());
-    });
-    // Notices go to the notice line, never into a box: the search and its stop button stay within reach.
-    connect(run, &SearchRun::wildcardDomainFound, this,
-            [this](const QString &domain) { m_notice->addNotice(wildcardNotice(domain)); });
-    connect(run, &SearchRun::inventedAnswersFound, this, [this] { m_notice->addNotice(redirectionWarning()); });
-    connect(run, &SearchRun::progressChanged, this, &Main::onProgress);
-    connect(run, &SearchRun::finished, this, &Main::onRunFinished);
-    // The run may finish inside start() when it has nothing to look up.
-    run->start();
+    SearchSession::RunSettings settings;
+    settings.maxJobs = SearchRun::kWindowMaxJobs;
+    settings.patience = m_patience;
+    Resolver *lookups = resolver.get();
+    // The search may finish inside start() when it has nothing to look up.
+    m_session->start(std::move(source), lookups, settings, std::move(resolver));
+}
+
+bool Main::registryCheckActive() const
+{
+    return m_session->phase() == SearchSession::Phase::CheckingRegistry;
 }
 
 void Main::updateSearchControls()
 {
     const bool active = searchActive();
-    if (m_phase == SearchPhase::Confirming && m_watch)
-        m_watch->yieldRegistry();
     m_startButton->setText(active ? QStringLiteral("&Stop") : QStringLiteral("&Suche beginnen"));
     for (QWidget *input :
          std::initializer_list<QWidget *>{m_endButton, m_infoButton, m_helpButton, m_allButton, m_noneButton, m_letters,
@@ -640,15 +660,10 @@ void Main::updateSearchControls()
 
 void Main::stopSearch()
 {
+    if (m_session->phase() != SearchSession::Phase::Searching)
+        return;
     m_statusBar->setPanelText(StatusBar::Activity, stopPendingText());
-    // The registry's answers still out are dropped; the names keep their DNS verdicts.
-    m_registryCheck->reset();
-    if (m_run) {
-        m_run->requestStop();
-    } else if (m_phase == SearchPhase::Confirming) {
-        m_statusBar->setPanelText(StatusBar::Activity, endText(SearchOutcome::Stopped));
-        endSearch();
-    }
+    m_session->stop();
 }
 
 void Main::endSearch()
@@ -661,15 +676,36 @@ void Main::endSearch()
     }
 }
 
-void Main::onHostFiled(const Verdict &verdict)
+void Main::onRowAdded(RowRef at, const Verdict &verdict)
 {
-    const auto list = std::size_t(verdict.list());
-    if (m_automaticCheck && m_automaticEntries.size() < kAutomaticChecks && needsConfirmation(verdict))
-        m_automaticEntries.append({int(list), m_models.at(list)->count() + int(m_pending.at(list).size()), verdict});
-    m_pending.at(list).append(verdict);
-    if (verdict.list() == FreeList)
+    m_pending.at(std::size_t(at.list)).append(verdict);
+    if (at.list == FreeList)
         m_hitCountPending = true;
     scheduleFlush();
+}
+
+void Main::onLookupStarted(const QString &name, int attempt)
+{
+    // While the server is overloaded, the panel says so instead.
+    const SearchRun *run = m_session->run();
+    if (!run || !run->isSlowedDown())
+        m_statusBar->setPanelText(StatusBar::Activity, lookupStatusText(name, attempt));
+}
+
+void Main::onSlowedDown(bool slowed)
+{
+    if (slowed)
+        m_statusBar->setPanelText(StatusBar::Activity, slowedDownText());
+}
+
+void Main::onWildcardDomain(const QString &domain)
+{
+    m_notice->addNotice(wildcardNotice(domain));
+}
+
+void Main::onInventedAnswers()
+{
+    m_notice->addNotice(redirectionWarning());
 }
 
 void Main::onProgress(qint64 done, qint64 total)
@@ -707,93 +743,109 @@ void Main::flushEntries()
 void Main::showHitCount()
 {
     // The free names shown: the registry may have moved some away.
-    m_statusBar->setPanelText(StatusBar::HitCount, hitCountText(m_models[FreeList]->visibleCount()));
+    m_statusBar->setPanelText(StatusBar::HitCount, hitCountText(m_models[FreeList]->count()));
 }
 
-void Main::onRunFinished(SearchOutcome outcome)
+void Main::onSearchFinished(SearchOutcome outcome)
 {
     flushEntries();
     m_statusBar->setPanelText(StatusBar::Activity, endText(outcome));
     if (outcome == SearchOutcome::ServerNotAnswering)
         m_notice->addNotice(endText(outcome));
     m_progress->setValue(0);
-    // The run is still sending this signal: both go when control is back in the event loop, the run first. Nothing
-    // it sends after its end reaches the window: a run stopped from inside one of its own signals may still be on
-    // its way out of a step that would end it once more.
-    SearchRun *run = m_run.release();
-    run->disconnect();
-    run->deleteLater();
-    m_resolver.release()->deleteLater();
-    // A completed search goes on with the registry check of its first names; the search counts as running meanwhile.
-    if (outcome == SearchOutcome::Completed && m_automaticCheck && !m_automaticEntries.isEmpty())
-        startRegistryCheck(m_automaticEntries);
-    m_automaticEntries.clear();
-    if (m_registryCheck->isRunning()) {
-        m_phase = SearchPhase::Confirming;
-        m_watch->yieldRegistry();
-        m_statusBar->setPanelText(StatusBar::Activity,
-                                  registryProgressText(m_registryCheck->done(), m_registryCheck->total()));
-        return;
-    }
+    // The window is idle at once; a registry check goes on in the background, the names in sight first.
     endSearch();
+    reportSeenRows();
+}
+
+void Main::onSessionPhaseChanged(SearchSession::Phase phase)
+{
+    // The search's own registry check has the registries' budget to itself: the watch list's check waits.
+    if (phase == SearchSession::Phase::CheckingRegistry)
+        m_watch->yieldRegistry();
+}
+
+void Main::onRegistryProgress(qint64 checked, qint64 asked)
+{
+    // While the DNS search runs, its own status has the panel.
+    if (m_session->phase() == SearchSession::Phase::CheckingRegistry)
+        m_statusBar->setPanelText(StatusBar::Activity, registryProgressText(checked, asked));
+}
+
+void Main::onSessionFinished(SearchOutcome outcome)
+{
+    m_statusBar->setPanelText(StatusBar::Activity, endText(outcome));
 }
 
 void Main::setAutomaticRegistryCheck(bool on, bool remember)
 {
     m_automaticCheck = on;
+    if (m_session)
+        m_session->setAutomaticChecks(on);
     m_resultMenu->automaticCheckAction()->setChecked(on);
     if (remember)
         SaveUserSetting(kAutomaticCheckKey, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+void Main::onAutomaticCheckToggled(bool on)
+{
+    setAutomaticRegistryCheck(on);
+}
+
 void Main::checkListAtRegistry(int list)
 {
     flushEntries();
-    const ResultListModel *model = m_models.at(std::size_t(list));
-    QList<RegistryCheck::Entry> entries;
-    for (int row = 0; row < model->count(); ++row) {
-        if (model->isHidden(row) || m_registryCheck->isAsked(list, row))
-            continue;
-        Verdict verdict = model->verdict(row);
-        verdict.host = asciiHost(verdict.displayHost);
-        if (needsConfirmation(verdict))
-            entries.append({list, row, verdict});
-    }
-    startRegistryCheck(entries);
-}
-
-void Main::startRegistryCheck(const QList<RegistryCheck::Entry> &entries)
-{
-    if (m_registryCheck->check(entries) == 0 || m_phase != SearchPhase::Idle)
+    // A check of thousands of names takes hours at the registries' pace: the user confirms it first.
+    const qint64 names = m_session->uncheckedCount(list);
+    if (names > kAskAboveRegistryChecks && !AskQuestion(registryCheckQuestion(names, m_session->checkSeconds(list))))
         return;
-    // Checks asked for after a search: the window counts as busy, and Stop ends them.
-    m_phase = SearchPhase::Confirming;
-    updateSearchControls();
-    m_statusBar->setPanelText(StatusBar::Activity,
-                              registryProgressText(m_registryCheck->done(), m_registryCheck->total()));
+    m_session->checkList(list);
+    reportSeenRows();
 }
 
-void Main::onEntryChecked(int list, int row, const Verdict &verdict)
+void Main::onRowChecked(RowRef at, const Verdict &verdict)
 {
     flushEntries();
-    ResultListModel *from = m_models.at(std::size_t(list));
-    if (verdict.list() == list && entryText(verdict) == from->entry(row)) {
-        from->setRegistryWord(row, verdict);
-        return;
-    }
-    // The registry's word changes the entry: it leaves its place and is appended to its list, the other one or the
-    // same with its new text (" [registriert]" for a name DNS could not settle).
-    from->hide(row);
-    m_models.at(std::size_t(verdict.list()))->append(QList<Verdict>{verdict});
+    m_models.at(std::size_t(at.list))->setRegistryWord(at.slot, verdict);
+}
+
+void Main::onRowMoved(RowRef from, RowRef to, const Verdict &verdict)
+{
+    flushEntries();
+    m_models.at(std::size_t(from.list))->remove(from.slot);
+    m_models.at(std::size_t(to.list))->append(QList<Verdict>{verdict});
     showHitCount();
 }
 
-void Main::onRegistryCheckFinished()
+void Main::reportSeenRows()
 {
-    if (m_phase != SearchPhase::Confirming)
+    if (m_session->phase() == SearchSession::Phase::Searching)
         return;
-    m_statusBar->setPanelText(StatusBar::Activity, endText(SearchOutcome::Completed));
-    endSearch();
+    QList<RowRef> seen;
+    for (std::size_t list = 0; list < m_lists.size(); ++list) {
+        const ResultListView *view = m_lists.at(list);
+        const int first = view->rowAt(0);
+        if (first < 0)
+            continue;
+        int last = view->rowAt(view->viewport()->height() - 1);
+        if (last < 0)
+            last = m_models.at(list)->count() - 1;
+        for (int row = first; row <= last; ++row)
+            seen.append({int(list), m_models.at(list)->slotOfRow(row)});
+    }
+    m_session->noteSeen(seen);
+}
+
+std::optional<Verdict> Main::rowVerdict(RowRef at)
+{
+    const ResultListModel *model = m_models.at(std::size_t(at.list));
+    if (at.slot >= model->slotCount())
+        flushEntries();
+    if (model->rowOfSlot(at.slot) < 0)
+        return std::nullopt;
+    Verdict verdict = model->verdictAt(at.slot);
+    verdict.host = asciiHost(verdict.displayHost);
+    return verdict;
 }
 
 void Main::openResultMenu(int list, int row)
@@ -822,8 +874,7 @@ void Main::setTickInterval(int milliseconds)
 void Main::closeEvent(QCloseEvent *event)
 {
     if (searchActive()) {
-        if (m_run || m_phase == SearchPhase::Confirming)
-            stopSearch();
+        stopSearch();
         if (searchActive()) {
             // Closes as soon as the search has ended (a refusal or warning message is still open).
             m_closePending = true;
@@ -834,6 +885,8 @@ void Main::closeEvent(QCloseEvent *event)
     // The watch list is the window's own: it does not keep the program running on its own.
     if (m_watchList)
         m_watchList->close();
+    // The registry check in the background ends with the window.
+    m_session->endChecks();
     event->accept();
 }
 

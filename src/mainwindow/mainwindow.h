@@ -1,8 +1,9 @@
 #pragma once
 
 #include "animation.h"
-#include "registrycheck.h"
 #include "searchrun.h"
+#include "searchsession.h"
+#include "sessionrows.h"
 #include "verdict.h"
 
 #include <QPointer>
@@ -35,8 +36,9 @@ class WatchListWindow;
 
 // The program's main window: the pattern, the top-level domains and the replacement classes of a search, the two
 // result lists with their menu, the drifting picture with its speed slider, the six command buttons and the status
-// bar. A search runs on the event loop: the window starts it, words what it reports and stays responsive meanwhile.
-class Main final : public QWidget
+// bar. A search runs on the event loop in a SearchSession: the window passes the user's wishes in, words what the
+// session reports and stays responsive meanwhile, also while the registry check goes on after the search.
+class Main final : public QWidget, private SessionRows
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Main)
@@ -45,19 +47,15 @@ public:
     // Makes the resolver for each search; nullptr and a message in *error when that is impossible.
     using ResolverFactory = std::function<std::unique_ptr<Resolver>(QString *error)>;
 
-    // Where a search stands. Checking covers the request checks, the refusal message included; Confirming the
-    // registry check of names after the DNS search (or of a list, on request). From Checking on the inputs are locked
-    // and the start button reads "&Stop".
+    // Where a search stands. Checking covers the request checks, the refusal message included. From Checking on the
+    // inputs are locked and the start button reads "&Stop". The registry check after a search runs while the window
+    // is idle.
     enum class SearchPhase
     {
         Idle,
         Checking,
         Running,
-        Confirming,
     };
-
-    // After a search, the first names that need it are checked at their registry (while this is on).
-    static constexpr int kAutomaticChecks = 100;
 
     // An empty factory uses the system's resolver (or DOMFALKE_DNS_SERVER).
     explicit Main(ResolverFactory resolverFactory = {}, QWidget *parent = nullptr);
@@ -73,6 +71,8 @@ public:
 
     SearchPhase searchPhase() const { return m_phase; }
     bool searchActive() const { return m_phase != SearchPhase::Idle; }
+    // Whether the registry check goes on in the background.
+    bool registryCheckActive() const;
     const Animation &animation() const { return m_animation; }
     const ResultMenu &resultMenu() const { return *m_resultMenu; }
 
@@ -112,20 +112,32 @@ private:
     void selectAllTlds();
     void selectNoTlds();
 
+    void startOnEnter();
+
     void stopSearch();
     void endSearch();
-    void onHostFiled(const Verdict &verdict);
+    // What the session reports.
+    void onRowAdded(RowRef at, const Verdict &verdict);
+    void onRowChecked(RowRef at, const Verdict &verdict);
+    void onRowMoved(RowRef from, RowRef to, const Verdict &verdict);
+    void onLookupStarted(const QString &name, int attempt);
+    void onSlowedDown(bool slowed);
+    void onWildcardDomain(const QString &domain);
+    void onInventedAnswers();
     void onProgress(qint64 done, qint64 total);
-    void onRunFinished(SearchOutcome outcome);
+    void onRegistryProgress(qint64 checked, qint64 asked);
+    void onSearchFinished(SearchOutcome outcome);
+    void onSessionFinished(SearchOutcome outcome);
     void scheduleFlush();
     void flushEntries();
     void openResultMenu(int list, int row);
-    // The registry check: of every name of a list not asked yet (the menu), and what it reports.
+    // The registry check of every name of a list not asked yet (the menu); the rows in sight, checked first.
     void checkListAtRegistry(int list);
-    void startRegistryCheck(const QList<RegistryCheck::Entry> &entries);
-    void onEntryChecked(int list, int row, const Verdict &verdict);
-    void onRegistryCheckFinished();
+    void onAutomaticCheckToggled(bool on);
+    void reportSeenRows();
+    std::optional<Verdict> rowVerdict(RowRef at) override;
     void createWatchList();
+    void onSessionPhaseChanged(SearchSession::Phase phase);
     void showHitCount();
     void scrollAnimation();
     void setTickInterval(int milliseconds);
@@ -170,9 +182,7 @@ private:
 
     Animation m_animation;
 
-    // Declared before the run: a run must never outlive its resolver.
-    std::unique_ptr<Resolver> m_resolver;
-    std::unique_ptr<SearchRun> m_run;
+    std::unique_ptr<SearchSession> m_session;
     // The progress bar's range while the run's pattern holds "?"; 0 otherwise.
     int m_progressRange = 0;
     // Entries filed but not yet shown, per list, and whether the hit count changed with them.
@@ -180,10 +190,7 @@ private:
     bool m_hitCountPending = false;
     QTimer m_flushTimer;
 
-    RegistryCheck *m_registryCheck = nullptr;
     WatchController *m_watch = nullptr;
     QPointer<WatchListWindow> m_watchList;
     bool m_automaticCheck = true;
-    // The first names of the running search that need a check, for the automatic one after it.
-    QList<RegistryCheck::Entry> m_automaticEntries;
 };

@@ -1,7 +1,8 @@
 #include "resultlistmodel.h"
 
-#include "idn.h"
 #include "wording.h"
+
+#include <algorithm>
 
 #include <QIcon>
 #include <QPainter>
@@ -10,7 +11,7 @@
 namespace {
 
 // A reference, from the lowest bit up: the entry's length, its offset in the block, the verdict kind, the registry's
-// confirmation, whether it is hidden, three bits unused, and the block.
+// confirmation, four bits unused, and the block.
 constexpr int kLengthBits = 12;
 constexpr int kOffsetBits = 20;
 constexpr int kKindBits = 4;
@@ -19,7 +20,6 @@ constexpr int kSpareBits = 4;
 constexpr int kOffsetShift = kLengthBits;
 constexpr int kKindShift = kOffsetShift + kOffsetBits;
 constexpr int kConfirmationShift = kKindShift + kKindBits;
-constexpr int kHiddenShift = kConfirmationShift + kConfirmationBits;
 constexpr int kBlockShift = kConfirmationShift + kConfirmationBits + kSpareBits;
 static_assert(kBlockShift + 22 <= 64, "a reference leaves 22 bits for the block");
 constexpr quint64 mask(int bits)
@@ -50,11 +50,6 @@ QPixmap confirmedMark()
 
 } // namespace
 
-VerdictKind entryKind(const QString &entry)
-{
-    return verdictFromEntry(entry.contains(QLatin1String(" [")) ? TakenList : FreeList, entry).kind;
-}
-
 ResultListModel::ResultListModel(QObject *parent) : QAbstractListModel(parent) {}
 
 ResultListModel::~ResultListModel() = default;
@@ -71,42 +66,70 @@ QVariant ResultListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return entry(index.row());
-    case Qt::DecorationRole:
+    case Qt::DecorationRole: {
         // A free name its registry confirmed.
-        if (verdict(index.row()).confirmation == Confirmation::Free && verdict(index.row()).kind == VerdictKind::Free)
+        const Verdict shown = verdict(index.row());
+        if (shown.confirmation == Confirmation::Free && shown.kind == VerdictKind::Free)
             return QIcon(confirmedMark());
         return {};
+    }
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
-        return m_registryNotes.value(index.row());
+        return registryNote(index.row());
     default:
         return {};
     }
 }
 
-void ResultListModel::setRegistryWord(int row, const Verdict &verdict)
+qint64 ResultListModel::slotOfRow(int row) const
 {
     if (row < 0 || row >= count())
+        return -1;
+    // The hidden slots before the row's slot: the first k of them, where hidden[i] - i stays at most row exactly
+    // for i < k (hidden[i] - i never falls, as the slots ascend).
+    qsizetype below = 0;
+    qsizetype above = qsizetype(m_hidden.size());
+    while (below < above) {
+        const qsizetype middle = (below + above) / 2;
+        if (m_hidden[std::size_t(middle)] - middle <= row)
+            below = middle + 1;
+        else
+            above = middle;
+    }
+    return qint64(row) + below;
+}
+
+int ResultListModel::rowOfSlot(qint64 slot) const
+{
+    if (slot < 0 || slot >= slotCount())
+        return -1;
+    const auto at = std::lower_bound(m_hidden.cbegin(), m_hidden.cend(), slot);
+    if (at != m_hidden.cend() && *at == slot)
+        return -1;
+    return int(slot - (at - m_hidden.cbegin()));
+}
+
+void ResultListModel::setRegistryWord(qint64 slot, const Verdict &verdict)
+{
+    const int row = rowOfSlot(slot);
+    if (row < 0)
         return;
-    quint64 &ref = m_refs[std::size_t(row)];
+    quint64 &ref = m_refs[std::size_t(slot)];
     ref = (ref & ~(mask(kConfirmationBits) << kConfirmationShift)) |
           (quint64(verdict.confirmation) << kConfirmationShift);
-    m_registryNotes.insert(row, ::registryNote(verdict));
+    m_registryNotes.insert(slot, ::registryNote(verdict));
     emit dataChanged(index(row), index(row));
 }
 
-void ResultListModel::hide(int row)
+void ResultListModel::remove(qint64 slot)
 {
-    if (row < 0 || row >= count() || isHidden(row))
+    const int row = rowOfSlot(slot);
+    if (row < 0)
         return;
-    m_refs[std::size_t(row)] |= quint64(1) << kHiddenShift;
-    ++m_hiddenCount;
-    emit rowHidden(row);
-}
-
-bool ResultListModel::isHidden(int row) const
-{
-    return row >= 0 && row < count() && (m_refs[std::size_t(row)] >> kHiddenShift) & 1;
+    beginRemoveRows({}, row, row);
+    m_hidden.insert(std::lower_bound(m_hidden.begin(), m_hidden.end(), slot), slot);
+    m_registryNotes.remove(slot);
+    endRemoveRows();
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -118,9 +141,14 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
 
 QString ResultListModel::entry(int row) const
 {
-    if (row < 0 || row >= count())
+    return entryAt(slotOfRow(row));
+}
+
+QString ResultListModel::entryAt(qint64 slot) const
+{
+    if (slot < 0 || slot >= slotCount())
         return {};
-    const quint64 ref = m_refs[std::size_t(row)];
+    const quint64 ref = m_refs[std::size_t(slot)];
     const QByteArray &block = m_blocks[std::size_t(ref >> kBlockShift)];
     return QString::fromUtf8(block.constData() + ((ref >> kOffsetShift) & mask(kOffsetBits)),
                              qsizetype(ref & mask(kLengthBits)));
@@ -132,15 +160,15 @@ QString ResultListModel::host(int row) const
     return text.left(text.indexOf(QLatin1Char(' ')));
 }
 
-Verdict ResultListModel::verdict(int row) const
+Verdict ResultListModel::verdictAt(qint64 slot) const
 {
     Verdict verdict;
-    if (row < 0 || row >= count())
+    if (slot < 0 || slot >= slotCount())
         return verdict;
-    const quint64 ref = m_refs[std::size_t(row)];
+    const quint64 ref = m_refs[std::size_t(slot)];
     verdict.kind = VerdictKind((ref >> kKindShift) & mask(kKindBits));
     verdict.confirmation = Confirmation((ref >> kConfirmationShift) & mask(kConfirmationBits));
-    const QString text = entry(row);
+    const QString text = entryAt(slot);
     const qsizetype space = text.indexOf(QLatin1Char(' '));
     verdict.displayHost = text.left(space);
     verdict.host = verdict.displayHost;
@@ -157,7 +185,7 @@ void ResultListModel::clear()
     m_refs.clear();
     m_blocks.clear();
     m_registryNotes.clear();
-    m_hiddenCount = 0;
+    m_hidden.clear();
     endResetModel();
 }
 
@@ -168,19 +196,9 @@ void ResultListModel::append(const QList<Verdict> &verdicts)
     beginInsertRows({}, count(), count() + int(verdicts.size()) - 1);
     for (const Verdict &verdict : verdicts) {
         if (verdict.confirmation != Confirmation::None)
-            m_registryNotes.insert(count(), ::registryNote(verdict));
+            m_registryNotes.insert(slotCount(), ::registryNote(verdict));
         appendEntry(entryText(verdict), verdict.kind, verdict.confirmation);
     }
-    endInsertRows();
-}
-
-void ResultListModel::append(const QStringList &entries)
-{
-    if (entries.isEmpty())
-        return;
-    beginInsertRows({}, count(), count() + int(entries.size()) - 1);
-    for (const QString &entry : entries)
-        appendEntry(entry, entryKind(entry), Confirmation::None);
     endInsertRows();
 }
 
@@ -206,21 +224,14 @@ QString ResultListModel::clipboardText() const
         bytes += block.size();
     QString text;
     text.reserve(bytes + 2 * qsizetype(m_refs.size()));
-    for (int row = 0; row < count(); ++row) {
-        if (isHidden(row))
+    auto hidden = m_hidden.cbegin();
+    for (qint64 slot = 0; slot < slotCount(); ++slot) {
+        if (hidden != m_hidden.cend() && *hidden == slot) {
+            ++hidden;
             continue;
-        text += entry(row);
+        }
+        text += entryAt(slot);
         text += QLatin1String("\r\n");
     }
     return text;
-}
-
-QString ResultListModel::csvRow(int row) const
-{
-    const Verdict filed = verdict(row);
-    // The ASCII form that was looked up; a name that has none stays as written, as domfalke-cli prints it.
-    const IdnHost idn = toIdnHost(filed.displayHost);
-    const QString host = idn.ace.isEmpty() ? filed.displayHost : idn.ace;
-    // Host names and addresses never hold a comma, a quote or a line break, so no quoting is needed.
-    return host + QLatin1Char(',') + verdictWord(filed) + QLatin1Char(',') + filed.address;
 }

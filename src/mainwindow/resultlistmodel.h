@@ -37,52 +37,46 @@ public:
     // Filed host names, as entryText words them, with their verdicts (a verdict with the registry's word brings its
     // note, see registryNote).
     void append(const QList<Verdict> &verdicts);
-    // Entry texts alone: the kind is read back from the text (an address, a note in brackets, or none: free).
-    void append(const QStringList &entries);
 
-    int count() const { return int(m_refs.size()); }
-    // Entries that are not hidden: the list as the user sees it, copies and saves it.
-    int visibleCount() const { return count() - m_hiddenCount; }
+    // The entries the list shows: rows count these alone, so that a view and a screen reader see what is shown.
+    int count() const { return int(m_refs.size() - m_hidden.size()); }
 
+    // Every entry appended since the last clear keeps its slot, its place in the order of appending, also once it
+    // has left the list; the rows of the others close up.
+    qint64 slotCount() const { return qint64(m_refs.size()); }
+    // The slot of a row, and the row of a slot (-1 for a slot that has left the list or lies outside).
+    qint64 slotOfRow(int row) const;
+    int rowOfSlot(qint64 slot) const;
     // The registry's word on an entry that stays in this list: its confirmation (a confirmed free name shows a mark)
     // and the note its tooltip and accessible description give.
-    void setRegistryWord(int row, const Verdict &verdict);
-    // The entry has left the list (the registry's word moved it to the other one). It keeps its row, so that the rows
-    // of the entries after it stay what they were, but counts no more.
-    void hide(int row);
-    bool isHidden(int row) const;
+    void setRegistryWord(qint64 slot, const Verdict &verdict);
+    // The entry leaves the list (the registry's word moved it to the other one): its row is removed.
+    void remove(qint64 slot);
+
     // The tooltip of an entry with the registry's word; empty for others.
-    QString registryNote(int row) const { return m_registryNotes.value(row); }
+    QString registryNote(int row) const { return m_registryNotes.value(slotOfRow(row)); }
     // The entry at row; empty outside the list.
     QString entry(int row) const;
     // The entry's host name as written: the text before the first space.
     QString host(int row) const;
     // The entry's verdict (kind, registry's word, address; host and displayHost as written); a default one outside
     // the list.
-    Verdict verdict(int row) const;
+    Verdict verdict(int row) const { return verdictAt(slotOfRow(row)); }
+    Verdict verdictAt(qint64 slot) const;
 
-    // Every entry followed by carriage return and line feed, the last one included; hidden ones left out.
+    // Every entry followed by carriage return and line feed, the last one included.
     QString clipboardText() const;
-    // The entry as a row of domfalke-cli's csv format, without the line end: the host in its ASCII form, the verdict
-    // word, the address.
-    QString csvRow(int row) const;
-    static QString csvHeader() { return QStringLiteral("host,verdict,address"); }
-
-signals:
-    void rowHidden(int row);
 
 private:
     void appendEntry(const QString &text, VerdictKind kind, Confirmation confirmation);
+    QString entryAt(qint64 slot) const;
 
     QString m_headerLabel;
-    // The notes of entries with the registry's word, by row: few, next to the millions a list may hold.
-    QHash<int, QString> m_registryNotes;
-    int m_hiddenCount = 0;
+    // The notes of entries with the registry's word, by slot: few, next to the millions a list may hold.
+    QHash<qint64, QString> m_registryNotes;
+    // Slots that have left the list, in ascending order: few (only names the registry moved).
+    std::vector<qint64> m_hidden;
     std::vector<QByteArray> m_blocks;
-    // Per entry: block index, verdict, offset in the block and length in bytes, packed into one number.
+    // Per slot: block index, verdict, offset in the block and length in bytes, packed into one number.
     std::deque<quint64> m_refs;
 };
-
-// The verdict kind an entry text shows: the kind whose note stands in the brackets, TakenAddress for anything else in
-// brackets (an address), Free for a bare host name.
-VerdictKind entryKind(const QString &entry);

@@ -142,7 +142,7 @@ void WatchController::ensureRegistry()
         return;
     m_registry = std::make_unique<RegistryClient>();
     m_loader = std::make_unique<BootstrapLoader>(BootstrapLoader::programOptions());
-    connect(m_loader.get(), &BootstrapLoader::ready, m_registry.get(), &RegistryClient::setBootstrap);
+    m_loader->supply(m_registry.get());
     connect(m_registry.get(), &RegistryClient::checked, this,
             [this](RegistryClient::CheckId id, const RegistryAnswer &answer) {
                 if (id < kLookupBase)

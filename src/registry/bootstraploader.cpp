@@ -3,6 +3,7 @@
 #include "ownregistries.h"
 #include "product.h"
 #include "rdapnetworkmanager.h"
+#include "registryclient.h"
 
 #include <QDir>
 #include <QFile>
@@ -212,4 +213,10 @@ void BootstrapLoader::download(const QUrl &url,
         else
             done(*body, {});
     });
+}
+
+void BootstrapLoader::supply(RegistryClient *client)
+{
+    connect(this, &BootstrapLoader::whoisTableReady, client, &RegistryClient::setWhoisTable);
+    connect(this, &BootstrapLoader::ready, client, &RegistryClient::setBootstrap);
 }

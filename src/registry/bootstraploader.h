@@ -15,6 +15,7 @@
 
 class QNetworkReply;
 class RdapNetworkManager;
+class RegistryClient;
 
 // Finds the bootstrap to use and keeps the cached copy fresh. The sources, in order:
 // 1. a replacement (DOMFALKE_RDAP_BOOTSTRAP: a regular file or an http(s) URL; a FIFO, a device or a folder is
@@ -54,6 +55,9 @@ public:
     // QStandardPaths::CacheLocation (~/.cache/Quarkwerk Software/Domfalke), shared with domfalke-cli; refresh on unless
     // the variable is set; the WHOIS table from DOMFALKE_WHOIS_TABLE.
     static Options programOptions();
+
+    // Hands the WHOIS table and every bootstrap to client (connects whoisTableReady and ready); call before start().
+    void supply(RegistryClient *client);
 
     explicit BootstrapLoader(const Options &options, QObject *parent = nullptr);
     ~BootstrapLoader() override;

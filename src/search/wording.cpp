@@ -1,6 +1,5 @@
 #include "wording.h"
 
-#include "idn.h"
 #include "texts.h"
 
 QString lookupStatusText(const QString &name, int attempt)
@@ -69,33 +68,6 @@ QString entryText(const Verdict &verdict)
         return host;
     const QString inBrackets = verdict.kind == VerdictKind::TakenAddress ? verdict.address : verdictNote(verdict.kind);
     return host + QStringLiteral(" [") + inBrackets + QLatin1Char(']');
-}
-
-Verdict verdictFromEntry(int list, const QString &entry)
-{
-    Verdict verdict;
-    const qsizetype space = entry.indexOf(QLatin1Char(' '));
-    verdict.displayHost = space < 0 ? entry : entry.left(space);
-    const QString ace = toIdnHost(verdict.displayHost).ace;
-    verdict.host = ace.isEmpty() ? verdict.displayHost : ace;
-    if (list == FreeList) {
-        verdict.kind = VerdictKind::Free;
-        return verdict;
-    }
-    QString inBrackets;
-    if (space >= 0 && entry.endsWith(QLatin1Char(']')) && entry.mid(space + 1).startsWith(QLatin1Char('[')))
-        inBrackets = entry.mid(space + 2, entry.size() - space - 3);
-    for (const VerdictKind kind :
-         {VerdictKind::TakenNoAddress, VerdictKind::Unanswered, VerdictKind::Invalid, VerdictKind::Registered,
-          VerdictKind::WildcardDomain, VerdictKind::Redirected, VerdictKind::RegisteredNotInDns}) {
-        if (inBrackets == verdictNote(kind)) {
-            verdict.kind = kind;
-            return verdict;
-        }
-    }
-    verdict.kind = VerdictKind::TakenAddress;
-    verdict.address = inBrackets;
-    return verdict;
 }
 
 QString registryNote(const Verdict &verdict)

@@ -27,10 +27,6 @@ QString verdictNote(VerdictKind kind);
 // complete host name, which holds no space.
 QString entryText(const Verdict &verdict);
 
-// The verdict an entry text stands for, as far as the text tells it (host as written, kind, address); the inverse of
-// entryText. A free-list entry is free; a taken-list entry without a known note or address is taken with an address.
-Verdict verdictFromEntry(int list, const QString &entry);
-
 // The registry's word on a name, as its tooltip gives it: "Laut Registry frei (geprüft 13.12.2026 10:00)", "Laut
 // Registry registriert, Status: client hold", "Registry-Prüfung nicht möglich: Registry nicht erreichbar"; empty
 // where no registry was asked.

@@ -23,7 +23,7 @@ Verdict verdict(const QString &host, VerdictKind kind, const QString &address = 
 }
 
 // Everything the writer wrote, from begin() to end().
-QByteArray written(CliOptions::Format format, const QStringList &only, const QList<Verdict> &verdicts)
+QByteArray written(RowFormat format, const QStringList &only, const QList<Verdict> &verdicts)
 {
     FILE *file = std::tmpfile();
     {
@@ -70,58 +70,78 @@ void TestRowWriter::rows_data()
     QTest::addColumn<QString>("json");
 
     QTest::newRow("free") << verdict("www.kqab.de", VerdictKind::Free) << "www.kqab.de\tfree\t"
-                          << "www.kqab.de,free,"
-                          << R"({"host":"www.kqab.de","verdict":"free","address":""})";
+                          << "www.kqab.de,free,,unchecked"
+                          << R"({"host":"www.kqab.de","verdict":"free","address":"","registry":"unchecked"})";
     QTest::newRow("address") << verdict("www.kqab.de", VerdictKind::TakenAddress, "2001:db8::1")
                              << "www.kqab.de\ttaken\t2001:db8::1"
-                             << "www.kqab.de,taken,2001:db8::1"
-                             << R"({"host":"www.kqab.de","verdict":"taken","address":"2001:db8::1"})";
+                             << "www.kqab.de,taken,2001:db8::1,unchecked"
+                             << R"({"host":"www.kqab.de","verdict":"taken","address":"2001:db8::1",)"
+                                R"("registry":"unchecked"})";
     QTest::newRow("registered, with a note")
         << verdict("www.kqab.de", VerdictKind::Registered) << "www.kqab.de\ttaken\t\tregistriert"
-        << "www.kqab.de,taken,"
-        << R"({"host":"www.kqab.de","verdict":"taken","address":"","note":)"
+        << "www.kqab.de,taken,,unchecked"
+        << R"({"host":"www.kqab.de","verdict":"taken","address":"","registry":"unchecked","note":)"
            R"("registriert"})";
     QTest::newRow("wildcard domain") << verdict("www.kqab.xy", VerdictKind::WildcardDomain)
                                      << "www.kqab.xy\tunanswered\t\tkeine Aussage: Platzhalter-Domain"
-                                     << "www.kqab.xy,unanswered,"
-                                     << R"({"host":"www.kqab.xy","verdict":"unanswered","address":"","note":)"
+                                     << "www.kqab.xy,unanswered,,unchecked"
+                                     << R"({"host":"www.kqab.xy","verdict":"unanswered","address":"",)"
+                                        R"("registry":"unchecked","note":)"
                                         R"("keine Aussage: Platzhalter-Domain"})";
     QTest::newRow("umlauts: text as written, csv and json the ASCII form")
         << verdict("www.xn--mller-kva.de", VerdictKind::TakenAddress, "192.0.2.5", "www.müller.de")
         << "www.müller.de\ttaken\t192.0.2.5"
-        << "www.xn--mller-kva.de,taken,192.0.2.5"
-        << R"({"host":"www.xn--mller-kva.de","verdict":"taken","address":"192.0.2.5","unicode":"www.müller.de"})";
+        << "www.xn--mller-kva.de,taken,192.0.2.5,unchecked"
+        << R"({"host":"www.xn--mller-kva.de","verdict":"taken","address":"192.0.2.5","registry":"unchecked",)"
+           R"("unicode":"www.müller.de"})";
     QTest::newRow("invalid under a domain that takes no umlauts")
         << verdict("www.xn--mller-kva.co.uk", VerdictKind::Invalid, {}, "www.müller.co.uk")
         << "www.müller.co.uk\tinvalid\t\tungültig"
-        << "www.xn--mller-kva.co.uk,invalid,"
-        << R"({"host":"www.xn--mller-kva.co.uk","verdict":"invalid","address":"","note":"ungültig",)"
+        << "www.xn--mller-kva.co.uk,invalid,,unchecked"
+        << R"({"host":"www.xn--mller-kva.co.uk","verdict":"invalid","address":"","registry":"unchecked",)"
+           R"("note":"ungültig",)"
            R"("unicode":"www.müller.co.uk"})";
     QTest::newRow("registry: registered, not in DNS")
         << verdict("www.kqab.de", VerdictKind::RegisteredNotInDns, {}, {}, Confirmation::Registered)
         << "www.kqab.de\ttaken\t\tregistriert, nicht im DNS"
-        << "www.kqab.de,taken,"
-        << R"({"host":"www.kqab.de","verdict":"taken","address":"","note":"registriert, nicht im DNS"})";
+        << "www.kqab.de,taken,,registered"
+        << R"({"host":"www.kqab.de","verdict":"taken","address":"","registry":"registered",)"
+           R"("note":"registriert, nicht im DNS"})";
     QTest::newRow("registry: no answer for a free name")
         << verdict("www.kqab.ag", VerdictKind::Free, {}, {}, Confirmation::NotConfirmable)
         << "www.kqab.ag\tunconfirmed\t"
-        << "www.kqab.ag,unconfirmed,"
-        << R"({"host":"www.kqab.ag","verdict":"unconfirmed","address":""})";
+        << "www.kqab.ag,unconfirmed,,failed"
+        << R"({"host":"www.kqab.ag","verdict":"unconfirmed","address":"","registry":"failed"})";
+    QTest::newRow("registry: confirmed free")
+        << verdict("www.kqab.de", VerdictKind::Free, {}, {}, Confirmation::Free) << "www.kqab.de\tfree\t"
+        << "www.kqab.de,free,,free"
+        << R"({"host":"www.kqab.de","verdict":"free","address":"","registry":"free"})";
+    QTest::newRow("registry: no answer for a name DNS could not settle")
+        << verdict("www.kqab.de", VerdictKind::Unanswered, {}, {}, Confirmation::NotConfirmable)
+        << "www.kqab.de\tunanswered\t\tkeine Antwort"
+        << "www.kqab.de,unanswered,,failed"
+        << R"({"host":"www.kqab.de","verdict":"unanswered","address":"","registry":"failed",)"
+           R"("note":"keine Antwort"})";
+    QTest::newRow("registry: registered, DNS could not settle it")
+        << verdict("www.kqab.de", VerdictKind::Registered, {}, {}, Confirmation::Registered)
+        << "www.kqab.de\ttaken\t\tregistriert"
+        << "www.kqab.de,taken,,registered"
+        << R"({"host":"www.kqab.de","verdict":"taken","address":"","registry":"registered","note":"registriert"})";
     // An invalid name is shown as written, whatever that holds.
     QTest::newRow("csv quotes what needs it")
         << verdict("www.a,\"b\".de", VerdictKind::Invalid) << "www.a,\"b\".de\tinvalid\t\tungültig"
-        << "\"www.a,\"\"b\"\".de\",invalid,"
-        << R"({"host":"www.a,\"b\".de","verdict":"invalid","address":"",)"
+        << "\"www.a,\"\"b\"\".de\",invalid,,unchecked"
+        << R"({"host":"www.a,\"b\".de","verdict":"invalid","address":"","registry":"unchecked",)"
            R"("note":"ungültig"})";
 }
 
 void TestRowWriter::rows()
 {
     QFETCH(Verdict, verdict);
-    QTEST(QString::fromUtf8(RowWriter::row(CliOptions::Format::Text, verdict)), "text");
-    QTEST(QString::fromUtf8(RowWriter::row(CliOptions::Format::Csv, verdict)), "csv");
-    QTEST(QString::fromUtf8(RowWriter::row(CliOptions::Format::Json, verdict)), "json");
-    QTEST(QString::fromUtf8(RowWriter::row(CliOptions::Format::Ndjson, verdict)), "json");
+    QTEST(QString::fromUtf8(RowWriter::row(RowFormat::Text, verdict)), "text");
+    QTEST(QString::fromUtf8(RowWriter::row(RowFormat::Csv, verdict)), "csv");
+    QTEST(QString::fromUtf8(RowWriter::row(RowFormat::Json, verdict)), "json");
+    QTEST(QString::fromUtf8(RowWriter::row(RowFormat::Ndjson, verdict)), "json");
 }
 
 void TestRowWriter::jsonString_data()
@@ -163,20 +183,20 @@ void TestRowWriter::output_data()
     QTest::addColumn<QStringList>("only");
     QTest::addColumn<QByteArray>("output");
 
-    const QByteArray free = R"({"host":"www.kqab.de","verdict":"free","address":""})";
-    const QByteArray taken = R"({"host":"www.kqcd.de","verdict":"taken","address":"192.0.2.1"})";
-    const QByteArray unconfirmed = R"({"host":"www.kqef.de","verdict":"unconfirmed","address":""})";
-    QTest::newRow("json: one array") << int(CliOptions::Format::Json) << QStringList{}
+    const QByteArray free = R"({"host":"www.kqab.de","verdict":"free","address":"","registry":"unchecked"})";
+    const QByteArray taken = R"({"host":"www.kqcd.de","verdict":"taken","address":"192.0.2.1","registry":"unchecked"})";
+    const QByteArray unconfirmed = R"({"host":"www.kqef.de","verdict":"unconfirmed","address":"","registry":"failed"})";
+    QTest::newRow("json: one array") << int(RowFormat::Json) << QStringList{}
                                      << "[\n" + free + ",\n" + taken + ",\n" + unconfirmed + "\n]\n";
-    QTest::newRow("json: an empty array")
-        << int(CliOptions::Format::Json) << QStringList{"invalid"} << QByteArray("[\n]\n");
+    QTest::newRow("json: an empty array") << int(RowFormat::Json) << QStringList{"invalid"} << QByteArray("[\n]\n");
     QTest::newRow("ndjson: one object per line")
-        << int(CliOptions::Format::Ndjson) << QStringList{} << free + "\n" + taken + "\n" + unconfirmed + "\n";
+        << int(RowFormat::Ndjson) << QStringList{} << free + "\n" + taken + "\n" + unconfirmed + "\n";
     QTest::newRow("only free and unconfirmed")
-        << int(CliOptions::Format::Ndjson) << QStringList{"unconfirmed", "free"} << free + "\n" + unconfirmed + "\n";
-    QTest::newRow("only taken, csv") << int(CliOptions::Format::Csv) << QStringList{"taken"}
-                                     << QByteArray("host,verdict,address\nwww.kqcd.de,taken,192.0.2.1\n");
-    QTest::newRow("only free, text") << int(CliOptions::Format::Text) << QStringList{"free"}
+        << int(RowFormat::Ndjson) << QStringList{"unconfirmed", "free"} << free + "\n" + unconfirmed + "\n";
+    QTest::newRow("only taken, csv") << int(RowFormat::Csv) << QStringList{"taken"}
+                                     << QByteArray(
+                                            "host,verdict,address,registry\nwww.kqcd.de,taken,192.0.2.1,unchecked\n");
+    QTest::newRow("only free, text") << int(RowFormat::Text) << QStringList{"free"}
                                      << QByteArray("www.kqab.de\tfree\t\n");
 }
 
@@ -187,9 +207,9 @@ void TestRowWriter::output()
     const QList<Verdict> rows{verdict("www.kqab.de", VerdictKind::Free),
                               verdict("www.kqcd.de", VerdictKind::TakenAddress, "192.0.2.1"),
                               verdict("www.kqef.de", VerdictKind::Free, {}, {}, Confirmation::NotConfirmable)};
-    const QByteArray output = written(CliOptions::Format(format), only, rows);
+    const QByteArray output = written(RowFormat(format), only, rows);
     QTEST(output, "output");
-    if (format == int(CliOptions::Format::Json))
+    if (format == int(RowFormat::Json))
         QVERIFY(QJsonDocument::fromJson(output).isArray());
 }
 

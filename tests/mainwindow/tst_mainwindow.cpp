@@ -80,6 +80,8 @@ private slots:
     void resultMenu();
     void menuTargets_data();
     void menuTargets();
+    void entriesLeaveTheList_data();
+    void entriesLeaveTheList();
     void saveList_data();
     void saveList();
     void saveListFails_data();
@@ -811,45 +813,44 @@ void TestMainWindow::resultMenu()
 
 void TestMainWindow::menuTargets_data()
 {
-    QTest::addColumn<int>("list");
-    QTest::addColumn<QString>("entry");
+    QTest::addColumn<Verdict>("verdict");
     QTest::addColumn<QString>("opened"); // empty: the item is disabled
 
+    const auto filed = [](const QString &host, VerdictKind kind, const QString &address = {}) {
+        Verdict verdict;
+        verdict.host = verdict.displayHost = host;
+        verdict.kind = kind;
+        verdict.address = address;
+        return verdict;
+    };
     const QString order = QStringLiteral("https://www.quarkwerk.de/cgi-bin/order-domain-name.pl?%1_by_dfk5.0b");
-    QTest::newRow("free name") << int(FreeList) << "www.abc.de" << order.arg("www.abc.de");
-    QTest::newRow("free name with an umlaut") << int(FreeList) << "www.müller.de" << order.arg("www.xn--mller-kva.de");
-    QTest::newRow("address") << int(TakenList) << "www.abc.com [192.0.2.1]"
-                             << "www.abc.com";
-    QTest::newRow("IPv6 address, sharp s") << int(TakenList) << "www.straße.de [2001:db8::1]"
-                                           << "www.xn--strae-oqa.de";
-    QTest::newRow("no address") << int(TakenList) << "www.abc.com [ohne Adresse]"
-                                << "www.abc.com";
-    QTest::newRow("no answer") << int(TakenList) << "www.abc.com [keine Antwort]"
-                               << "www.abc.com";
-    QTest::newRow("wildcard domain") << int(TakenList) << "www.abc.cc [keine Aussage: Platzhalter-Domain]"
-                                     << "www.abc.cc";
+    QTest::newRow("free name") << filed("www.abc.de", VerdictKind::Free) << order.arg("www.abc.de");
+    QTest::newRow("free name with an umlaut")
+        << filed("www.müller.de", VerdictKind::Free) << order.arg("www.xn--mller-kva.de");
+    QTest::newRow("address") << filed("www.abc.com", VerdictKind::TakenAddress, "192.0.2.1") << "www.abc.com";
+    QTest::newRow("IPv6 address, sharp s")
+        << filed("www.straße.de", VerdictKind::TakenAddress, "2001:db8::1") << "www.xn--strae-oqa.de";
+    QTest::newRow("no address") << filed("www.abc.com", VerdictKind::TakenNoAddress) << "www.abc.com";
+    QTest::newRow("no answer") << filed("www.abc.com", VerdictKind::Unanswered) << "www.abc.com";
+    QTest::newRow("wildcard domain") << filed("www.abc.cc", VerdictKind::WildcardDomain) << "www.abc.cc";
     // No www host: the domain itself.
-    QTest::newRow("registered") << int(TakenList) << "www.abc.com [registriert]"
-                                << "abc.com";
-    QTest::newRow("registered, not in DNS") << int(TakenList) << "www.bücher.de [registriert, nicht im DNS]"
-                                            << "xn--bcher-kva.de";
-    QTest::newRow("invalid") << int(TakenList) << "www.-ab.com [ungültig]"
-                             << "";
-    QTest::newRow("invalid with an umlaut") << int(TakenList) << "www.müller.co.uk [ungültig]"
-                                            << "";
+    QTest::newRow("registered") << filed("www.abc.com", VerdictKind::Registered) << "abc.com";
+    QTest::newRow("registered, not in DNS")
+        << filed("www.bücher.de", VerdictKind::RegisteredNotInDns) << "xn--bcher-kva.de";
+    QTest::newRow("invalid") << filed("www.-ab.com", VerdictKind::Invalid) << "";
+    QTest::newRow("invalid with an umlaut") << filed("www.müller.co.uk", VerdictKind::Invalid) << "";
 }
 
 void TestMainWindow::menuTargets()
 {
-    QFETCH(int, list);
-    QFETCH(QString, entry);
+    QFETCH(Verdict, verdict);
     QFETCH(QString, opened);
 
     WindowHarness h;
     h.window.load();
-    QAbstractItemView *view = h.list(list);
+    QAbstractItemView *view = h.list(verdict.list());
     auto *model = qobject_cast<ResultListModel *>(view->model());
-    model->append(QStringList{entry});
+    model->append({verdict});
     DocumentRecorder documents;
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model->index(0, 0)).center());
     QVERIFY(h.menu()->isVisible());
@@ -860,6 +861,51 @@ void TestMainWindow::menuTargets()
     QCOMPARE(documents.opened.size(), opened.isEmpty() ? 0 : 1);
     if (!opened.isEmpty())
         QCOMPARE(documents.opened.at(0).target, opened);
+}
+
+void TestMainWindow::entriesLeaveTheList_data()
+{
+    QTest::addColumn<QList<int>>("removed"); // slots, in the order they leave
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("none") << QList<int>{} << QStringList{"a0", "a1", "a2", "a3", "a4", "a5"};
+    QTest::newRow("the first") << QList<int>{0} << QStringList{"a1", "a2", "a3", "a4", "a5"};
+    QTest::newRow("the last") << QList<int>{5} << QStringList{"a0", "a1", "a2", "a3", "a4"};
+    QTest::newRow("neighbours, the later first") << QList<int>{3, 2} << QStringList{"a0", "a1", "a4", "a5"};
+    QTest::newRow("apart, out of order") << QList<int>{4, 0, 2} << QStringList{"a1", "a3", "a5"};
+    QTest::newRow("twice the same") << QList<int>{1, 1} << QStringList{"a0", "a2", "a3", "a4", "a5"};
+    QTest::newRow("all") << QList<int>{5, 0, 3, 1, 4, 2} << QStringList{};
+}
+
+void TestMainWindow::entriesLeaveTheList()
+{
+    // An entry that leaves a list leaves its model: rows close up, slots stay, a copy holds what is shown.
+    QFETCH(QList<int>, removed);
+    QFETCH(QStringList, shown);
+    ResultListModel model;
+    QList<Verdict> verdicts;
+    for (int i = 0; i < 6; ++i) {
+        Verdict free;
+        free.host = free.displayHost = QStringLiteral("a%1").arg(i);
+        verdicts << free;
+    }
+    model.append(verdicts);
+    for (const int slot : removed)
+        model.remove(slot);
+
+    QCOMPARE(model.rowCount(), shown.size());
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        rows << model.index(row).data().toString();
+        const qint64 slot = model.slotOfRow(row);
+        QCOMPARE(model.verdictAt(slot).displayHost, rows.last());
+        QCOMPARE(model.rowOfSlot(slot), row);
+    }
+    QCOMPARE(rows, shown);
+    for (const int slot : removed)
+        QCOMPARE(model.rowOfSlot(slot), -1);
+    QCOMPARE(model.slotOfRow(int(shown.size())), -1);
+    QCOMPARE(model.clipboardText(), shown.isEmpty() ? QString() : shown.join("\r\n") + "\r\n");
 }
 
 namespace {
@@ -903,17 +949,17 @@ void TestMainWindow::saveList_data()
     QTest::addColumn<QByteArray>("content");
 
     const QByteArray takenText = kUmlautTaken.join("\r\n").toUtf8() + "\r\n";
-    // As domfalke-cli --format csv prints them: the ASCII form, the verdict word, the address.
-    const QByteArray takenCsv = "host,verdict,address\n"
-                                "www.xn--mller-gra.co.uk,invalid,\n"
-                                "www.xn--mller-jua.co.uk,invalid,\n"
-                                "www.xn--mller-jua.de,taken,\n"
-                                "www.xn--mller-kva.co.uk,invalid,\n"
-                                "www.xn--mller-kva.de,taken,203.0.113.5\n"
-                                "www.xn--mller-lqa.co.uk,invalid,\n";
-    const QByteArray freeCsv = "host,verdict,address\n"
-                               "www.xn--mller-gra.de,free,\n"
-                               "www.xn--mller-lqa.de,free,\n";
+    // As domfalke-cli --format csv prints them: the ASCII form, the verdict word, the address, the registry's word.
+    const QByteArray takenCsv = "host,verdict,address,registry\n"
+                                "www.xn--mller-gra.co.uk,invalid,,unchecked\n"
+                                "www.xn--mller-jua.co.uk,invalid,,unchecked\n"
+                                "www.xn--mller-jua.de,taken,,unchecked\n"
+                                "www.xn--mller-kva.co.uk,invalid,,unchecked\n"
+                                "www.xn--mller-kva.de,taken,203.0.113.5,unchecked\n"
+                                "www.xn--mller-lqa.co.uk,invalid,,unchecked\n";
+    const QByteArray freeCsv = "host,verdict,address,registry\n"
+                               "www.xn--mller-gra.de,free,,unchecked\n"
+                               "www.xn--mller-lqa.de,free,,unchecked\n";
     QTest::newRow("taken, text") << int(TakenList) << "liste.txt" << takenText;
     QTest::newRow("taken, csv") << int(TakenList) << "liste.csv" << takenCsv;
     QTest::newRow("free, csv in capitals") << int(FreeList) << "LISTE.CSV" << freeCsv;

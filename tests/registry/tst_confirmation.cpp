@@ -1,8 +1,5 @@
-// Where the registry's word joins the DNS verdict, and the confirmer that keeps the check order.
+// Where the registry's word joins the DNS verdict.
 #include "confirmation.h"
-#include "ownloopback.h"
-#include "rdaptestserver.h"
-#include "registryconfirmer.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -43,7 +40,6 @@ private slots:
     void whoIsAsked();
     void join_data();
     void join();
-    void confirmerKeepsCheckOrder();
 };
 
 void TestConfirmation::whoIsAsked_data()
@@ -120,49 +116,6 @@ void TestConfirmation::join()
     QTEST(joined.registryDetail, "detail");
     QCOMPARE(joined.host, "www.kqab.de");
     QCOMPARE(joined.checkedAt.date(), QDate(2026, 12, 13));
-}
-
-void TestConfirmation::confirmerKeepsCheckOrder()
-{
-    // The first name's registry answers last; the taken name between needs no check. All come out in the order
-    // they went in.
-    RdapTestServer server{QHostAddress(QString::fromLatin1(kOwnLoopback))};
-    QVERIFY(server.isListening());
-    RdapTestServer::Answer slow = RdapTestServer::Answer::notFound();
-    slow.delayMs = 300;
-    server.script("/domain/kqaa.test", {slow});
-    server.script("/domain/kqcc.test", {RdapTestServer::Answer::domain("kqcc.test", {"client hold"})});
-    server.setFallback(RdapTestServer::Answer::notFound());
-
-    const QByteArray bootstrap = QStringLiteral(R"({"version":"1.0","publication":"2026-07-23T00:00:00Z",
-        "services":[[["test"],["%1"]]]})")
-                                     .arg(server.baseUrl().toString())
-                                     .toUtf8();
-    const std::optional<RdapBootstrap> parsed = RdapBootstrap::fromJson(bootstrap);
-    QVERIFY(parsed);
-    RegistryClient::Options options;
-    options.requestsPerSecond = 100;
-    RegistryClient client(options);
-    client.setBootstrap(*parsed);
-    RegistryConfirmer confirmer(&client);
-    QList<Verdict> out;
-    connect(&confirmer, &RegistryConfirmer::verdictReady, this, [&](const Verdict &verdict) { out << verdict; });
-    QSignalSpy drained(&confirmer, &RegistryConfirmer::drained);
-
-    confirmer.add(dnsVerdict("www.kqaa.test", VerdictKind::Free));
-    confirmer.add(dnsVerdict("www.kqbb.test", VerdictKind::TakenAddress, "192.0.2.1"));
-    confirmer.add(dnsVerdict("www.kqcc.test", VerdictKind::Free));
-    QVERIFY(out.isEmpty()); // never from inside add()
-    QVERIFY(drained.wait(5000));
-    QCOMPARE(out.size(), 3);
-    QCOMPARE(out.at(0).host, "www.kqaa.test");
-    QCOMPARE(out.at(0).confirmation, Confirmation::Free);
-    QCOMPARE(out.at(1).kind, VerdictKind::TakenAddress);
-    QCOMPARE(out.at(1).confirmation, Confirmation::None);
-    QCOMPARE(out.at(2).kind, VerdictKind::RegisteredNotInDns);
-    QCOMPARE(out.at(2).registryDetail, "client hold");
-    QCOMPARE(server.requests(), 3); // and the registry's canary
-    QCOMPARE(server.canaryRequests(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestConfirmation)

@@ -18,10 +18,10 @@ QString notAnsweredProblem(const CliResult &result, const QString &message)
     if (result.err != message + QLatin1Char('\n'))
         return QStringLiteral("stderr: ") + result.err;
     const QStringList rows = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (rows.value(0) != QLatin1String("host,verdict,address"))
+    if (rows.value(0) != QLatin1String("host,verdict,address,registry"))
         return QStringLiteral("header: ") + rows.value(0);
     for (const QString &row : rows.mid(1)) {
-        if (!row.endsWith(QLatin1String(",unanswered,")))
+        if (!row.endsWith(QLatin1String(",unanswered,,unchecked")))
             return QStringLiteral("row: ") + row;
     }
     return {};

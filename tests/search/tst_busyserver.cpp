@@ -30,12 +30,12 @@ QStringList takenRecords()
 // The rows dnsmasq's answers give, in check order (the first "?" turns fastest).
 QString expectedRows()
 {
-    QString rows = QStringLiteral("host,verdict,address\n");
+    QString rows = QStringLiteral("host,verdict,address,registry\n");
     for (char third = 'a'; third <= 'z'; ++third) {
         for (char second = 'a'; second <= 'z'; ++second) {
             const QString host = QStringLiteral("www.q%1%2.test").arg(QLatin1Char(second)).arg(QLatin1Char(third));
-            rows += second <= 'e' ? QStringLiteral("%1,taken,192.0.2.%2\n").arg(host).arg(second - 'a' + 1)
-                                  : host + QStringLiteral(",free,\n");
+            rows += second <= 'e' ? QStringLiteral("%1,taken,192.0.2.%2,unchecked\n").arg(host).arg(second - 'a' + 1)
+                                  : host + QStringLiteral(",free,,unchecked\n");
         }
     }
     return rows;

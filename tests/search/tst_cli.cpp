@@ -103,14 +103,16 @@ void TestCli::csvRows()
                                     env);
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.err, QString());
-    QStringList expected{
-        "host,verdict,address",           "www.ab0.test,taken,192.0.2.1",    "www.ab0.example,unanswered,",
-        "www.ab1.test,taken,2001:db8::1", "www.ab1.example,unanswered,",     "www.ab2.test,taken,",
-        "www.ab2.example,unanswered,",    "www.ab3.test,taken,198.51.100.3", "www.ab3.example,unanswered,"};
+    QStringList expected{"host,verdict,address,registry",         "www.ab0.test,taken,192.0.2.1,unchecked",
+                         "www.ab0.example,unanswered,,unchecked", "www.ab1.test,taken,2001:db8::1,unchecked",
+                         "www.ab1.example,unanswered,,unchecked", "www.ab2.test,taken,,unchecked",
+                         "www.ab2.example,unanswered,,unchecked", "www.ab3.test,taken,198.51.100.3,unchecked",
+                         "www.ab3.example,unanswered,,unchecked"};
     for (int digit = 4; digit <= 9; ++digit)
-        expected << QString("www.ab%1.test,free,").arg(digit) << QString("www.ab%1.example,unanswered,").arg(digit);
-    expected << "www.ab-.test,invalid,"
-             << "www.ab-.example,invalid,";
+        expected << QString("www.ab%1.test,free,,unchecked").arg(digit)
+                 << QString("www.ab%1.example,unanswered,,unchecked").arg(digit);
+    expected << "www.ab-.test,invalid,,unchecked"
+             << "www.ab-.example,invalid,,unchecked";
     QCOMPARE(result.out.split('\n'), expected + QStringList{""});
 }
 
@@ -134,29 +136,30 @@ void TestCli::bareDomainsWildcardsAndLies_data()
 
     QTest::newRow("registered without www") << false << "abc"
                                             << ".test"
-                                            << "www.abc.test,taken,\n";
+                                            << "www.abc.test,taken,,unchecked\n";
     QTest::newRow("free") << false << "xyz"
                           << ".test"
-                          << "www.xyz.test,free,\n";
-    QTest::newRow("wildcard domain, normal domain beside it") << false << "xyz"
-                                                              << ".xy,.test"
-                                                              << "www.xyz.xy,unanswered,\nwww.xyz.test,free,\n";
+                          << "www.xyz.test,free,,unchecked\n";
+    QTest::newRow("wildcard domain, normal domain beside it")
+        << false << "xyz"
+        << ".xy,.test"
+        << "www.xyz.xy,unanswered,,unchecked\nwww.xyz.test,free,,unchecked\n";
     QTest::newRow("wildcard domain, a name with its own address") << false << "own"
                                                                   << ".xy"
-                                                                  << "www.own.xy,taken,198.51.100.5\n";
+                                                                  << "www.own.xy,taken,198.51.100.5,unchecked\n";
     QTest::newRow("lying resolver") << true << "xyz"
                                     << ".test"
-                                    << "www.xyz.test,unanswered,\n";
+                                    << "www.xyz.test,unanswered,,unchecked\n";
     QTest::newRow("lying resolver, taken name") << true << "abd"
                                                 << ".test"
-                                                << "www.abd.test,taken,192.0.2.21\n";
+                                                << "www.abd.test,taken,192.0.2.21,unchecked\n";
     QTest::newRow("lying resolver, registered without www") << true << "abc"
                                                             << ".test"
-                                                            << "www.abc.test,taken,\n";
+                                                            << "www.abc.test,taken,,unchecked\n";
     QTest::newRow("lying resolver and a wildcard domain")
         << true << "own"
         << ".xy,.test"
-        << "www.own.xy,taken,198.51.100.5\nwww.own.test,unanswered,\n";
+        << "www.own.xy,taken,198.51.100.5,unchecked\nwww.own.test,unanswered,,unchecked\n";
 }
 
 void TestCli::bareDomainsWildcardsAndLies()
@@ -172,7 +175,7 @@ void TestCli::bareDomainsWildcardsAndLies()
     const CliResult result =
         runCli({"--format", "csv", "--server", server, "--tld", tlds, "--jobs", "2", pattern}, cleanCliEnvironment());
     QCOMPARE(result.exitCode, 0);
-    QCOMPARE(result.out, "host,verdict,address\n" + rows);
+    QCOMPARE(result.out, "host,verdict,address,registry\n" + rows);
     QCOMPARE(result.err, lying ? kRedirectionWarning : QString());
     if (lying)
         QVERIFY(proxy.invented() > 0);
@@ -274,13 +277,14 @@ void TestCli::namesAndDomains_data()
 
     QTest::newRow("names from standard input, ndjson")
         << QStringList{"--names", "-", "--tld", "com,net", "--format", "ndjson"} << QByteArray("kqab\n# c\n\nkqcd.de\n")
-        << "{\"host\":\"www.kqab.com\",\"verdict\":\"free\",\"address\":\"\"}\n"
-           "{\"host\":\"www.kqab.net\",\"verdict\":\"taken\",\"address\":\"192.0.2.30\"}\n"
-           "{\"host\":\"www.kqcd.de\",\"verdict\":\"taken\",\"address\":\"192.0.2.31\"}\n"
+        << "{\"host\":\"www.kqab.com\",\"verdict\":\"free\",\"address\":\"\",\"registry\":\"unchecked\"}\n"
+           "{\"host\":\"www.kqab.net\",\"verdict\":\"taken\",\"address\":\"192.0.2.30\",\"registry\":\"unchecked\"}\n"
+           "{\"host\":\"www.kqcd.de\",\"verdict\":\"taken\",\"address\":\"192.0.2.31\",\"registry\":\"unchecked\"}\n"
         << QString() << 0;
     QTest::newRow("bad lines: reported with their numbers, the rest checked, exit status 2")
         << QStringList{"--names", "-", "--tld", "net", "--format", "csv"} << QByteArray("ab\nKQAB\nkq_b\nwww.KQCD.de.")
-        << "host,verdict,address\nwww.kqab.net,taken,192.0.2.30\nwww.kqcd.de,taken,192.0.2.31\n"
+        << "host,verdict,address,registry\nwww.kqab.net,taken,192.0.2.30,unchecked\nwww.kqcd.de,taken,192.0.2.31,"
+           "unchecked\n"
         << "Zeile 1: Bitte geben Sie mindestens 3 Zeichen für den Namen bzw. das Namensmuster an.\n"
            "Zeile 3: Das Zeichen '_' ist in Domainnamen nicht erlaubt.\n"
         << 2;
@@ -322,9 +326,12 @@ void TestCli::jsonArray()
     QCOMPARE(error.error, QJsonParseError::NoError);
     const QJsonArray rows = document.array();
     QCOMPARE(rows.size(), 676);
-    QCOMPARE(rows.first().toObject(), QJsonObject({{"host", "www.kqaa.de"}, {"verdict", "free"}, {"address", ""}}));
-    QCOMPARE(rows.at(2 + 3 * 26).toObject(),
-             QJsonObject({{"host", "www.kqcd.de"}, {"verdict", "taken"}, {"address", "192.0.2.31"}}));
+    QCOMPARE(rows.first().toObject(),
+             QJsonObject({{"host", "www.kqaa.de"}, {"verdict", "free"}, {"address", ""}, {"registry", "unchecked"}}));
+    QCOMPARE(
+        rows.at(2 + 3 * 26).toObject(),
+        QJsonObject(
+            {{"host", "www.kqcd.de"}, {"verdict", "taken"}, {"address", "192.0.2.31"}, {"registry", "unchecked"}}));
     QCOMPARE(rows.last().toObject().value("host"), "www.kqzz.de");
 }
 
@@ -335,13 +342,16 @@ void TestCli::umlauts_data()
 
     QTest::newRow("text shows the name as written")
         << QStringList{"--tld", "de", "MÜLLER"} << "www.müller.de\ttaken\t203.0.113.40\n";
-    QTest::newRow("csv: the ASCII form") << QStringList{"--tld", "de", "--format", "csv", "straße"}
-                                         << "host,verdict,address\nwww.xn--strae-oqa.de,taken,203.0.113.41\n";
+    QTest::newRow("csv: the ASCII form")
+        << QStringList{"--tld", "de", "--format", "csv", "straße"}
+        << "host,verdict,address,registry\nwww.xn--strae-oqa.de,taken,203.0.113.41,unchecked\n";
     QTest::newRow("ndjson: the ASCII form and the name as written")
         << QStringList{"--tld", "de,co.uk", "--format", "ndjson", "müller"}
-        << "{\"host\":\"www.xn--mller-kva.de\",\"verdict\":\"taken\",\"address\":\"203.0.113.40\","
+        << "{\"host\":\"www.xn--mller-kva.de\",\"verdict\":\"taken\",\"address\":\"203.0.113.40\",\"registry\":"
+           "\"unchecked\","
            "\"unicode\":\"www.müller.de\"}\n"
-           "{\"host\":\"www.xn--mller-kva.co.uk\",\"verdict\":\"invalid\",\"address\":\"\",\"note\":\"ungültig\","
+           "{\"host\":\"www.xn--mller-kva.co.uk\",\"verdict\":\"invalid\",\"address\":\"\",\"registry\":\"unchecked\","
+           "\"note\":\"ungültig\","
            "\"unicode\":\"www.müller.co.uk\"}\n";
     QTest::newRow("a full domain with umlauts") << QStringList{"straße.de"} << "www.straße.de\ttaken\t203.0.113.41\n";
 }
@@ -374,9 +384,9 @@ void TestCli::umlautClass()
     QCOMPARE(result.exitCode, 0);
     const QStringList rows = result.out.split('\n', Qt::SkipEmptyParts).mid(1);
     QCOMPARE(rows.size(), 30);
-    QCOMPARE(rows.first(), "www.maller.de,free,");
-    QCOMPARE(rows.filter(",taken,"), QStringList{"www.xn--mller-kva.de,taken,203.0.113.40"});
-    QCOMPARE(rows.last(), "www.xn--mller-lqa.de,free,"); // mßller
+    QCOMPARE(rows.first(), "www.maller.de,free,,unchecked");
+    QCOMPARE(rows.filter(",taken,"), QStringList{"www.xn--mller-kva.de,taken,203.0.113.40,unchecked"});
+    QCOMPARE(rows.last(), "www.xn--mller-lqa.de,free,,unchecked"); // mßller
 }
 
 namespace {
@@ -420,12 +430,15 @@ void TestCli::confirm()
     QCOMPARE(
         result.out.split('\n'),
         QStringList(
-            {R"({"host":"www.kqfree.test","verdict":"free","address":""})",
-             R"({"host":"www.kqheld.test","verdict":"taken","address":"","note":"registriert, nicht im DNS"})",
-             R"({"host":"www.ab0.test","verdict":"taken","address":"192.0.2.1"})",
-             R"({"host":"www.kqfail.test","verdict":"unconfirmed","address":""})",
-             R"({"host":"www.kqab.xy","verdict":"unanswered","address":"","note":"keine Aussage: Platzhalter-Domain"})",
-             R"({"host":"www.abc.test","verdict":"taken","address":"","note":"registriert"})", ""}));
+            {R"({"host":"www.kqfree.test","verdict":"free","address":"","registry":"free"})",
+             R"({"host":"www.kqheld.test","verdict":"taken","address":"","registry":"registered",)"
+             R"("note":"registriert, nicht im DNS"})",
+             R"({"host":"www.ab0.test","verdict":"taken","address":"192.0.2.1","registry":"unchecked"})",
+             R"({"host":"www.kqfail.test","verdict":"unconfirmed","address":"","registry":"failed"})",
+             R"({"host":"www.kqab.xy","verdict":"unanswered","address":"","registry":"failed",)"
+             R"("note":"keine Aussage: Platzhalter-Domain"})",
+             R"({"host":"www.abc.test","verdict":"taken","address":"","registry":"unchecked","note":"registriert"})",
+             ""}));
     QCOMPARE(registry.requests("/domain/kqfree.test"), 1);
     QCOMPARE(registry.requests("/domain/kqheld.test"), 1);
     QCOMPARE(registry.requests("/domain/kqfail.test"), 2); // one retry after a 5xx
@@ -433,8 +446,8 @@ void TestCli::confirm()
     QCOMPARE(registry.requests(), 5);
 }
 
-// Ctrl-C while a registry is still silent: the program ends at once, and every row filed until then is printed, the
-// one still waiting as unconfirmed.
+// Ctrl-C while a registry is still silent: the program ends at once, and every row filed until then is printed; a
+// name whose registry answered already (behind the silent one) with that answer, those still waiting as unconfirmed.
 void TestCli::confirmInterrupted()
 {
     RdapTestServer registry{QHostAddress(QString(kOwnLoopback))};
@@ -442,24 +455,32 @@ void TestCli::confirmInterrupted()
     RdapTestServer::Answer silent;
     silent.silent = true;
     registry.script("/domain/kqslow.test", {silent});
+    registry.script("/domain/kqwait.test", {silent});
+    registry.script("/domain/kqheld.test", {RdapTestServer::Answer::domain("kqheld.test", {"client hold"})});
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
 
     QProcess process;
     process.setProcessEnvironment(confirmEnvironment(folder, registry));
-    process.start(DOMFALKE_CLI, {"--names", "-", "--confirm", "--server", m_dns.server()});
+    process.start(DOMFALKE_CLI, {"--names", "-", "--confirm", "--format", "csv", "--server", m_dns.server()});
     QVERIFY(process.waitForStarted(5000));
-    process.write("kqfree.test\nkqslow.test\nab0.test\n");
+    process.write("kqfree.test\nkqslow.test\nkqheld.test\nkqwait.test\nab0.test\n");
     process.closeWriteChannel();
-    QTRY_COMPARE(registry.requests("/domain/kqslow.test"), 1);
+    // Two requests in flight per registry at most, one of them the silent kqslow: kqwait goes out only once the
+    // answer about kqheld is in.
+    QTRY_COMPARE_WITH_TIMEOUT(registry.requests("/domain/kqwait.test"), 1, 10000);
     QTRY_VERIFY(process.bytesAvailable() > 0);
     ::kill(pid_t(process.processId()), SIGINT);
     QSignalSpy finished(&process, &QProcess::finished);
     QVERIFY(finished.wait(2000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 130);
-    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
-             "www.kqfree.test\tfree\t\nwww.kqslow.test\tunconfirmed\t\nwww.ab0.test\ttaken\t192.0.2.1\n");
+    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), "host,verdict,address,registry\n"
+                                                                 "www.kqfree.test,free,,free\n"
+                                                                 "www.kqslow.test,unconfirmed,,failed\n"
+                                                                 "www.kqheld.test,taken,,registered\n"
+                                                                 "www.kqwait.test,unconfirmed,,failed\n"
+                                                                 "www.ab0.test,taken,192.0.2.1,unchecked\n");
 }
 
 void TestCli::confirmOverWhois_data()

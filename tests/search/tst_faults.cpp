@@ -523,7 +523,7 @@ void TestFaults::stopWhileServerIsSilent()
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 130);
-    QCOMPARE(process.readAllStandardOutput(), QByteArray("host,verdict,address\n"));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("host,verdict,address,registry\n"));
 }
 
 void TestFaults::malformedServerList_data()

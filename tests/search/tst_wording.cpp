@@ -1,4 +1,4 @@
-// The German texts of a search, and reading an entry back into its verdict.
+// The German texts of a search.
 #include "wording.h"
 
 #include <QTest>
@@ -40,7 +40,7 @@ void TestWording::entries_data()
 
 void TestWording::entries()
 {
-    // Shown as written; read back, the host comes in both forms.
+    // Shown as written.
     QFETCH(VerdictKind, kind);
     QFETCH(QString, address);
     QFETCH(int, list);
@@ -52,12 +52,6 @@ void TestWording::entries()
     verdict.address = address;
     QCOMPARE(verdict.list(), list);
     QCOMPARE(entryText(verdict), entry);
-
-    const Verdict read = verdictFromEntry(list, entry);
-    QCOMPARE(read.kind, kind);
-    QCOMPARE(read.address, address);
-    QCOMPARE(read.displayHost, "www.müller.de");
-    QCOMPARE(read.host, "www.xn--mller-kva.de");
 }
 
 void TestWording::counts()

@@ -26,7 +26,22 @@ const QString &writtenHost(const Verdict &verdict)
 
 } // namespace
 
-RowWriter::RowWriter(CliOptions::Format format, const QStringList &only, FILE *out)
+QString registryWord(const Verdict &verdict)
+{
+    switch (verdict.confirmation) {
+    case Confirmation::None:
+        break;
+    case Confirmation::Free:
+        return QStringLiteral("free");
+    case Confirmation::Registered:
+        return QStringLiteral("registered");
+    case Confirmation::NotConfirmable:
+        return QStringLiteral("failed");
+    }
+    return QStringLiteral("unchecked");
+}
+
+RowWriter::RowWriter(RowFormat format, const QStringList &only, FILE *out)
     : m_format(format), m_only(only.cbegin(), only.cend()), m_out(out)
 {
 }
@@ -36,9 +51,9 @@ void RowWriter::begin()
     if (m_begun)
         return;
     m_begun = true;
-    if (m_format == CliOptions::Format::Csv)
-        put("host,verdict,address\n");
-    else if (m_format == CliOptions::Format::Json)
+    if (m_format == RowFormat::Csv)
+        put(header(m_format) + '\n');
+    else if (m_format == RowFormat::Json)
         put("[");
 }
 
@@ -48,11 +63,11 @@ bool RowWriter::write(const Verdict &verdict)
         return false;
     begin();
     QByteArray line;
-    if (m_format == CliOptions::Format::Json)
+    if (m_format == RowFormat::Json)
         line = m_firstRow ? "\n" : ",\n";
     m_firstRow = false;
     line += row(m_format, verdict);
-    if (m_format != CliOptions::Format::Json)
+    if (m_format != RowFormat::Json)
         line += '\n';
     put(line);
     return true;
@@ -64,7 +79,7 @@ void RowWriter::end()
         return;
     begin();
     m_ended = true;
-    if (m_format == CliOptions::Format::Json)
+    if (m_format == RowFormat::Json)
         put("\n]\n");
 }
 
@@ -74,25 +89,32 @@ void RowWriter::put(const QByteArray &bytes)
     std::fflush(m_out);
 }
 
-QByteArray RowWriter::row(CliOptions::Format format, const Verdict &verdict)
+QByteArray RowWriter::header(RowFormat format)
+{
+    return format == RowFormat::Csv ? QByteArray("host,verdict,address,registry") : QByteArray();
+}
+
+QByteArray RowWriter::row(RowFormat format, const Verdict &verdict)
 {
     const QString note = verdictNote(verdict.kind);
     switch (format) {
-    case CliOptions::Format::Text: {
+    case RowFormat::Text: {
         QByteArray line = writtenHost(verdict).toUtf8() + '\t' + verdictWord(verdict).toUtf8() + '\t' +
                           shownAddress(verdict).toUtf8();
         if (!note.isEmpty())
             line += '\t' + note.toUtf8();
         return line;
     }
-    case CliOptions::Format::Csv:
-        return csvField(verdict.host) + ',' + verdictWord(verdict).toUtf8() + ',' + csvField(shownAddress(verdict));
-    case CliOptions::Format::Json:
-    case CliOptions::Format::Ndjson:
+    case RowFormat::Csv:
+        return csvField(verdict.host) + ',' + verdictWord(verdict).toUtf8() + ',' + csvField(shownAddress(verdict)) +
+               ',' + registryWord(verdict).toUtf8();
+    case RowFormat::Json:
+    case RowFormat::Ndjson:
         break;
     }
     QByteArray object = "{\"host\":" + jsonString(verdict.host) + ",\"verdict\":" + jsonString(verdictWord(verdict)) +
-                        ",\"address\":" + jsonString(shownAddress(verdict));
+                        ",\"address\":" + jsonString(shownAddress(verdict)) +
+                        ",\"registry\":" + jsonString(registryWord(verdict));
     if (!note.isEmpty())
         object += ",\"note\":" + jsonString(note);
     if (!verdict.displayHost.isEmpty() && verdict.isInternationalised())
