@@ -246,7 +246,9 @@ void TestRegistryCheck::namesInSightFirst()
     QVERIFY(atEnd.contains("www.kq99.de"));
 
     checkListFromMenu(h, FreeList);
-    QTRY_VERIFY_WITH_TIMEOUT(m_rdap->requests() >= 4, 10000);
+    // Names, not the registry's canary.
+    const auto namesAsked = [this] { return m_rdap->requests() - m_rdap->canaryRequests(); };
+    QTRY_VERIFY_WITH_TIMEOUT(namesAsked() >= 4, 10000);
     const auto requested = [this](const QStringList &entries) {
         QStringList asked;
         for (const QString &entry : entries) {
@@ -256,7 +258,7 @@ void TestRegistryCheck::namesInSightFirst()
         return asked;
     };
     const QStringList all = h.entries(FreeList);
-    QCOMPARE(requested(all).size(), m_rdap->requests());
+    QCOMPARE(requested(all).size(), namesAsked());
     for (const QString &entry : requested(all))
         QVERIFY2(atEnd.contains(entry), qPrintable(entry));
 

@@ -294,7 +294,7 @@ void TestCli::namesAndDomains_data()
                                            << 2;
     QTest::newRow("short real domains are checked; a short pattern is not")
         << QStringList{"--names", "-", "--format", "csv"} << QByteArray("xy.de\nwww.a.de\na?.de\n")
-        << "host,verdict,address\nwww.xy.de,taken,192.0.2.32\nwww.a.de,free,\n"
+        << "host,verdict,address,registry\nwww.xy.de,taken,192.0.2.32,unchecked\nwww.a.de,free,,unchecked\n"
         << "Zeile 3: Bitte geben Sie mindestens 3 Zeichen für den Namen bzw. das Namensmuster an.\n" << 2;
     QTest::newRow("a two-letter domain as the argument")
         << QStringList{"www.xy.de"} << QByteArray() << "www.xy.de\ttaken\t192.0.2.32\n" << QString() << 0;
@@ -492,16 +492,19 @@ void TestCli::confirmOverWhois_data()
 
     // Check order kq0 ... kq9: registered, not in DNS; an answer without either text; taken in DNS (never asked);
     // every other name unknown to the registry.
-    const auto row = [](int digit, const QString &verdict) {
-        return QString(R"({"host":"www.kq%1.at","verdict":"%2","address":""})").arg(digit).arg(verdict);
+    const auto row = [](int digit, const QString &verdict, const QString &registry) {
+        return QString(R"({"host":"www.kq%1.at","verdict":"%2","address":"","registry":"%3"})")
+            .arg(digit)
+            .arg(verdict, registry);
     };
-    const QString taken = R"({"host":"www.kq2.at","verdict":"taken","address":"192.0.2.50"})";
-    QStringList confirmed{R"({"host":"www.kq0.at","verdict":"taken","address":"","note":"registriert, nicht im DNS"})",
-                          row(1, "unconfirmed"), taken};
-    QStringList unconfirmed{row(0, "unconfirmed"), row(1, "unconfirmed"), taken};
+    const QString taken = R"({"host":"www.kq2.at","verdict":"taken","address":"192.0.2.50","registry":"unchecked"})";
+    QStringList confirmed{
+        R"({"host":"www.kq0.at","verdict":"taken","address":"","registry":"registered","note":"registriert, nicht im DNS"})",
+        row(1, "unconfirmed", "failed"), taken};
+    QStringList unconfirmed{row(0, "unconfirmed", "failed"), row(1, "unconfirmed", "failed"), taken};
     for (int digit = 3; digit <= 9; ++digit) {
-        confirmed << row(digit, "free");
-        unconfirmed << row(digit, "unconfirmed");
+        confirmed << row(digit, "free", "free");
+        unconfirmed << row(digit, "unconfirmed", "failed");
     }
     QTest::newRow("table") << QByteArray("# the registry of .at\nat\twhois\t%1\t% nothing found\tdomain:\tnic.at\t10\n")
                            << confirmed << QString() << 10;
@@ -568,9 +571,9 @@ void TestCli::confirmAgainstABaseThatDeniesEverything()
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.err, "Zeile 5: shop.kqsub.test wird als kqsub.test geprüft\n");
     QCOMPARE(result.out.split('\n'),
-             QStringList({"host,verdict,address", "www.kqfree.test,unconfirmed,", "www.kqheld.test,unconfirmed,",
-                          "www.ab0.test,taken,192.0.2.1", "www.kqlame.example,unanswered,",
-                          "www.kqsub.test,unconfirmed,", ""}));
+             QStringList({"host,verdict,address,registry", "www.kqfree.test,unconfirmed,,failed",
+                          "www.kqheld.test,unconfirmed,,failed", "www.ab0.test,taken,192.0.2.1,unchecked",
+                          "www.kqlame.example,unanswered,,failed", "www.kqsub.test,unconfirmed,,failed", ""}));
     QCOMPARE(registry.requests("/domain/kqsub.test"), 1);
     QCOMPARE(registry.requests("/domain/shop.kqsub.test"), 0);
     QCOMPARE(registry.requests("/domain/kqlame.example"), 1);

@@ -237,7 +237,8 @@ void TestSearchSession::rows()
     QCOMPARE(counts.registryChecked, asked);
     QCOMPARE(counts.registryConfirmed, asked > 0 ? 1 : 0);
     QCOMPARE(counts.unconfirmed, asked > 0 ? 6 : 0);
-    QCOMPARE(m_rdap->requests(), asked);
+    QCOMPARE(m_rdap->requests(), asked > 0 ? asked + 1 : 0); // and the registry's canary
+    QCOMPARE(m_rdap->canaryRequests(), asked > 0 ? 1 : 0);
     QCOMPARE(lists.confirmation("www.kq0.test"), asked > 0 ? Confirmation::Free : Confirmation::None);
     QCOMPARE(lists.confirmation("www.kq4.test"), asked > 0 ? Confirmation::NotConfirmable : Confirmation::None);
     QCOMPARE(lists.confirmation("www.kq2.test [192.0.2.3]"), Confirmation::None);
@@ -309,7 +310,7 @@ void TestSearchSession::automaticAndSeen()
     session->checkList(FreeList);
     QVERIFY(finished.wait(20000));
     QCOMPARE(session->counts().registryAsked, 676);
-    QCOMPARE(m_rdap->requests(), 676);
+    QCOMPARE(m_rdap->requests(), 676 + 1); // and the registry's canary
     QCOMPARE(session->uncheckedCount(FreeList), 0);
     QVERIFY2(lists.problems.isEmpty(), qPrintable(lists.problems.join(", ")));
 }
