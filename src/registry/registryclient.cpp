@@ -17,6 +17,18 @@
 
 namespace {
 
+// An answer without registration details (a brace list would have to name every field in between).
+RegistryAnswer answerOf(RegistryAnswer::Kind kind, RegistryAnswer::Reason reason, const QStringList &statuses,
+                        const QString &detail)
+{
+    RegistryAnswer answer;
+    answer.kind = kind;
+    answer.reason = reason;
+    answer.statuses = statuses;
+    answer.detail = detail;
+    return answer;
+}
+
 // A lowered rate never falls below one request per 10 s; it recovers by this share of the starting rate after
 // kRecoveryAnswers answers in a row without a 429.
 constexpr double kMinRate = 0.1;
@@ -281,7 +293,7 @@ void RegistryClient::onFinished(Flight &flight)
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (owned->failure) {
-        settle(job, {RegistryAnswer::NotConfirmable, owned->failure->first, {}, {}, owned->failure->second});
+        settle(job, answerOf(RegistryAnswer::NotConfirmable, owned->failure->first, {}, owned->failure->second));
     } else if (owned->timedOut) {
         retryOrAnswer(host, std::move(job), RegistryAnswer::Unreachable, QStringLiteral("time-out"));
     } else if (status == 429) {
@@ -297,15 +309,12 @@ void RegistryClient::onFinished(Flight &flight)
             const std::optional<QStringList> statuses =
                 owned->body.size() > m_options.maxBodyBytes ? std::nullopt : domainStatuses(owned->body);
             if (statuses)
-                settle(job, {RegistryAnswer::Registered, RegistryAnswer::NoReason, *statuses, {}, {}});
+                settle(job, answerOf(RegistryAnswer::Registered, RegistryAnswer::NoReason, *statuses, {}));
             else
-                settle(job, {RegistryAnswer::NotConfirmable,
-                             RegistryAnswer::Unexpected,
-                             {},
-                             {},
-                             QStringLiteral("HTTP 200 without a domain object")});
+                settle(job, answerOf(RegistryAnswer::NotConfirmable, RegistryAnswer::Unexpected, {},
+                                     QStringLiteral("HTTP 200 without a domain object")));
         } else if (status == 404) {
-            settle(job, {RegistryAnswer::NotRegistered, RegistryAnswer::NoReason, {}, {}, {}});
+            settle(job, answerOf(RegistryAnswer::NotRegistered, RegistryAnswer::NoReason, {}, {}));
         } else if (isRedirect(status)) {
             const QByteArray location = reply->rawHeader("Location");
             redirect(host, std::move(job),
@@ -313,11 +322,8 @@ void RegistryClient::onFinished(Flight &flight)
         } else if (status >= 500 && status <= 599) {
             retryOrAnswer(host, std::move(job), RegistryAnswer::Unexpected, QStringLiteral("HTTP %1").arg(status));
         } else {
-            settle(job, {RegistryAnswer::NotConfirmable,
-                         RegistryAnswer::Unexpected,
-                         {},
-                         {},
-                         QStringLiteral("HTTP %1").arg(status)});
+            settle(job, answerOf(RegistryAnswer::NotConfirmable, RegistryAnswer::Unexpected, {},
+                                 QStringLiteral("HTTP %1").arg(status)));
         }
     } else {
         switch (reply->error()) {
@@ -327,21 +333,19 @@ void RegistryClient::onFinished(Flight &flight)
             retryOrAnswer(host, std::move(job), RegistryAnswer::Unreachable, reply->errorString());
             break;
         case QNetworkReply::SslHandshakeFailedError:
-            settle(job, {RegistryAnswer::NotConfirmable,
-                         RegistryAnswer::Unreachable,
-                         {},
-                         {},
-                         QStringLiteral("TLS: ") +
-                             (owned->tlsProblem.isEmpty() ? reply->errorString() : owned->tlsProblem)});
+            settle(job, answerOf(RegistryAnswer::NotConfirmable, RegistryAnswer::Unreachable, {},
+                                 QStringLiteral("TLS: ") +
+                                     (owned->tlsProblem.isEmpty() ? reply->errorString() : owned->tlsProblem)));
             break;
         case QNetworkReply::ProtocolFailure:
         case QNetworkReply::ProtocolInvalidOperationError:
         case QNetworkReply::ProtocolUnknownError:
         case QNetworkReply::UnknownContentError:
-            settle(job, {RegistryAnswer::NotConfirmable, RegistryAnswer::Unexpected, {}, {}, reply->errorString()});
+            settle(job, answerOf(RegistryAnswer::NotConfirmable, RegistryAnswer::Unexpected, {}, reply->errorString()));
             break;
         default:
-            settle(job, {RegistryAnswer::NotConfirmable, RegistryAnswer::Unreachable, {}, {}, reply->errorString()});
+            settle(job,
+                   answerOf(RegistryAnswer::NotConfirmable, RegistryAnswer::Unreachable, {}, reply->errorString()));
             break;
         }
     }
@@ -360,7 +364,7 @@ void RegistryClient::redirect(Host &host, Job job, const QUrl &target)
     else if (++job.redirects > kMaxRedirects || job.attempts >= m_options.maxAttempts)
         refused = QStringLiteral("too many redirects");
     if (!refused.isEmpty())
-        return settle(job, {RegistryAnswer::NotConfirmable, RegistryAnswer::Unexpected, {}, {}, refused});
+        return settle(job, answerOf(RegistryAnswer::NotConfirmable, RegistryAnswer::Unexpected, {}, refused));
     job.url = target;
     host.waiting.push_front(std::move(job));
 }
@@ -368,7 +372,7 @@ void RegistryClient::redirect(Host &host, Job job, const QUrl &target)
 void RegistryClient::retryOrAnswer(Host &host, Job job, RegistryAnswer::Reason reason, const QString &detail)
 {
     if (job.retried || job.attempts >= m_options.maxAttempts)
-        return settle(job, {RegistryAnswer::NotConfirmable, reason, {}, {}, detail});
+        return settle(job, answerOf(RegistryAnswer::NotConfirmable, reason, {}, detail));
     job.retried = true;
     host.waiting.push_front(std::move(job));
 }
@@ -386,7 +390,8 @@ void RegistryClient::onTooManyRequests(Host &host, Job job, const QByteArray &re
     pauseMs = std::min<qint64>(pauseMs, m_options.maxRetryAfterMs);
     host.pausedUntilMs = std::max(host.pausedUntilMs, now() + pauseMs);
     if (job.attempts >= m_options.maxAttempts)
-        return settle(job, {RegistryAnswer::NotConfirmable, RegistryAnswer::Busy, {}, {}, QStringLiteral("HTTP 429")});
+        return settle(job,
+                      answerOf(RegistryAnswer::NotConfirmable, RegistryAnswer::Busy, {}, QStringLiteral("HTTP 429")));
     host.waiting.push_front(std::move(job));
 }
 
@@ -399,7 +404,7 @@ void RegistryClient::settle(const Job &job, RegistryAnswer answer)
 
 void RegistryClient::answerLater(CheckId id, RegistryAnswer::Reason reason, const QString &detail)
 {
-    RegistryAnswer answer{RegistryAnswer::NotConfirmable, reason, {}, {}, detail};
+    RegistryAnswer answer = answerOf(RegistryAnswer::NotConfirmable, reason, {}, detail);
     QMetaObject::invokeMethod(
         this,
         [this, generation = m_generation, id, answer]() mutable {
