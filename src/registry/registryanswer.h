@@ -35,6 +35,11 @@ struct RegistryAnswer
     // The RDAP status values of a registered name ("active", "client hold", "pending delete", ...), as the registry
     // wrote them.
     QStringList statuses;
+    // When the answer was settled (UTC).
+    QDateTime checkedAt;
+    // For logs and tests, never shown as the verdict: what made a name not confirmable ("HTTP 503", "redirect to
+    // another host", "TLS: The certificate is self-signed, and untrusted"). Never taken from the registry's body.
+    QString detail;
     // Further facts of a registered name where the registry shows them (invalid or empty where it does not): its
     // events, the sponsoring registrar's name and the name servers. Nothing about the registrant or any contact is
     // ever kept.
@@ -43,11 +48,6 @@ struct RegistryAnswer
     QDateTime lastChangedAt;
     QString registrar;
     QStringList nameServers;
-    // When the answer was settled (UTC).
-    QDateTime checkedAt;
-    // For logs and tests, never shown as the verdict: what made a name not confirmable ("HTTP 503", "redirect to
-    // another host", "TLS: The certificate is self-signed, and untrusted"). Never taken from the registry's body.
-    QString detail;
 };
 
 // The German text for a reason, as the window shows it after "Registry-Prüfung nicht möglich: "; empty for NoReason.
