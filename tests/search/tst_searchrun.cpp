@@ -517,13 +517,15 @@ void TestSearchRun::invalidNamesNotLookedUp()
     // Four probes; ten valid candidates, two domains, free: one question for the bare domain each.
     QCOMPARE(resolver.lookupCount(), 4 + 20);
 
+    // A word of 64 letters makes a label one too long (a pattern whose names are all that long is refused).
     ScriptedResolver resolver2;
-    SearchRun run2(makeRequest(QString(64, 'a')), &resolver2, 16);
+    SearchRun run2(makeRequest("{" + QString(64, 'a') + ",bcd}"), &resolver2, 16);
     Recorder recorder2(run2);
     QVERIFY(runToEnd(run2, recorder2));
-    QCOMPARE(recorder2.entryTexts(), QStringList{"www." + QString(64, 'a') + ".test [ungültig]"});
-    QCOMPARE(resolver2.lookupCount(), 0);
-    QCOMPARE(recorder2.statusTexts, QStringList{"Fertig."});
+    QCOMPARE(recorder2.entryTexts().first(), "www." + QString(64, 'a') + ".test [ungültig]");
+    QCOMPARE(recorder2.entryTexts().size(), 2);
+    QVERIFY(!resolver2.lookups().join(' ').contains(QString(64, 'a')));
+    QCOMPARE(recorder2.statusTexts.last(), QStringLiteral("Fertig."));
 }
 
 void TestSearchRun::hitCountAndProgress()
@@ -550,7 +552,7 @@ void TestSearchRun::hitCountAndProgress()
 
     // A pattern no search could finish: the total saturates instead of wrapping around.
     ScriptedResolver idle;
-    const SearchRun endless(makeRequest(QString(64, '?'), {".test", ".example"}, true, true, true), &idle);
+    const SearchRun endless(makeRequest(QString(63, '?'), {".test", ".example"}, true, true, true), &idle);
     QCOMPARE(endless.totalHosts(), std::numeric_limits<qint64>::max());
     QCOMPARE(endless.charSetSize(), 37);
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "candidategenerator.h"
+#include "patternparser.h"
+
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+// The names of a parsed pattern, one after another, derived when needed (nothing is stored per name). The words of
+// brace groups turn slowest, the leftmost group fastest among them: all names with the first word, then those with
+// the next. For each choice of words, the "?" and sets turn like an odometer, the leftmost fastest, as
+// CandidateGenerator turns them. "{blau,rot}?" gives blaua, blaub, ..., blauz, rota, ..., rotz.
+class PatternGenerator final
+{
+public:
+    // parsed must be ok(); a refused pattern gives no name.
+    explicit PatternGenerator(const ParsedPattern &parsed);
+
+    bool atEnd() const { return m_done; }
+    // The current name; valid while not atEnd().
+    const QString &current() const { return m_candidate; }
+    void advance();
+
+    // How many positions the slowest set or group has (its characters, its words), the last one in the pattern: the
+    // range of the window's progress bar. 0 for a pattern of literal text only.
+    int lastElementSize() const { return m_lastElementSize; }
+
+private:
+    // Lays out the name for the current choice of words: literal text in place, every set on its first character.
+    void buildVariant();
+    bool nextChoice();
+    void appendPiece(const PatternPiece &piece, QStringList *sets);
+
+    QList<PatternElement> m_elements;
+    std::vector<int> m_groups;   // indexes of the group elements, left to right
+    std::vector<int> m_choice;   // the word each group stands on
+    CandidateGenerator m_wheels; // the sets of the current choice
+    QList<int> m_positions;
+    QString m_candidate;
+    int m_lastElementSize = 0;
+    int m_longest = 0;
+    bool m_done = true;
+};
