@@ -155,6 +155,7 @@ private slots:
     void invalidNamesNotLookedUp();
     void hitCountAndProgress();
     void patternWithoutWildcard();
+    void setsFollowDomainRules();
     void jobsOneIsStrict();
     void stopBeforeLookups();
     void stopDuringLookups();
@@ -555,6 +556,20 @@ void TestSearchRun::hitCountAndProgress()
     const SearchRun endless(makeRequest(QString(63, '?'), {".test", ".example"}, true, true, true), &idle);
     QCOMPARE(endless.totalHosts(), std::numeric_limits<qint64>::max());
     QCOMPARE(endless.charSetSize(), 37);
+}
+
+void TestSearchRun::setsFollowDomainRules()
+{
+    // Umlauts of a set fold as names fold; a name with a letter its domain does not accept is invalid, unasked.
+    ScriptedResolver resolver;
+    SearchRequest request = makeRequest(normalizePattern("M[AÄ]LLER"), {".co.uk", ".de"}, false);
+    SearchRun run(request, &resolver, 16);
+    Recorder recorder(run);
+    QVERIFY(runToEnd(run, recorder));
+    QCOMPARE(recorder.entryTexts(),
+             (QStringList{"www.maller.co.uk", "www.maller.de", "www.mäller.co.uk [ungültig]", "www.mäller.de"}));
+    QVERIFY(!resolver.lookups().join(' ').contains("xn--mller-gra.co.uk"));
+    QVERIFY(resolver.lookups().contains("xn--mller-gra.de"));
 }
 
 void TestSearchRun::patternWithoutWildcard()
