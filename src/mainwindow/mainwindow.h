@@ -5,6 +5,7 @@
 #include "searchrun.h"
 #include "verdict.h"
 
+#include <QElapsedTimer>
 #include <QRect>
 #include <QStringList>
 #include <QTimer>
@@ -102,6 +103,9 @@ private:
     void selectAllTlds();
     void selectNoTlds();
 
+    SearchRequest requestFromControls() const;
+    // The count line under the pattern: how many names the inputs make, and about how long they take.
+    void updateCountLine();
     void stopSearch();
     void endSearch();
     void onHostFiled(const Verdict &verdict);
@@ -130,6 +134,7 @@ private:
     QGroupBox *m_zenFrame = nullptr;
     QLineEdit *m_prefix = nullptr;
     QLineEdit *m_pattern = nullptr;
+    QLabel *m_countLine = nullptr;
     TldList *m_tldList = nullptr;
     QPushButton *m_startButton = nullptr;
     QPushButton *m_endButton = nullptr;
@@ -164,6 +169,9 @@ private:
     std::unique_ptr<SearchRun> m_run;
     // The progress bar's range while the run's pattern holds "?"; 0 otherwise.
     int m_progressRange = 0;
+    // Host names filed per second by the last search (0 before the first), and the clock of the running one.
+    double m_namesPerSecond = 0;
+    QElapsedTimer m_searchClock;
     // Entries filed but not yet shown, per list, and whether the hit count changed with them.
     std::array<QList<Verdict>, 2> m_pending;
     bool m_hitCountPending = false;

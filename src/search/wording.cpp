@@ -306,3 +306,20 @@ QString patternCountText(NameCount perDomain, int domains, double namesPerSecond
         text += QStringLiteral(", ") + durationText(total.toDouble() / namesPerSecond);
     return text;
 }
+
+QString countLineText(const SearchRequest &request, double namesPerSecond)
+{
+    if (request.pattern.size() < 3)
+        return {};
+    if (patternUsesClasses(request.pattern) && classCharacters(request).isEmpty())
+        return {};
+    const QString forbidden = firstForbiddenCharacter(request.pattern);
+    if (!forbidden.isEmpty())
+        return forbiddenCharacterMessage(forbidden);
+    const ParsedPattern parsed = parsePattern(request);
+    if (!parsed.ok())
+        return patternProblemText(parsed);
+    if (parsed.shortestName < 3)
+        return {};
+    return patternCountText(parsed.count, int(request.tlds.size()), namesPerSecond);
+}

@@ -64,3 +64,7 @@ QString durationText(double seconds);
 // The count before the search: "525 Namen je Endung, 2.100 insgesamt, etwa 4 s" (one domain: "525 Namen, etwa 4 s";
 // none: "525 Namen je Endung"); without a pace (namesPerSecond 0 or less) no time.
 QString patternCountText(NameCount perDomain, int domains, double namesPerSecond);
+// The count line under the pattern field for the inputs as they stand: patternCountText, or why the pattern is
+// refused where that is a matter of the pattern itself (a character, brackets, braces); empty while the pattern is
+// too short or its "?" have no class.
+QString countLineText(const SearchRequest &request, double namesPerSecond);
