@@ -43,6 +43,9 @@ struct CliOptions
     bool quiet = false;
     // --confirm: ask the registry about every name DNS called free or could not settle.
     bool confirm = false;
+    // --count: print the number of host names and end; --list: print the host names in check order and end.
+    bool count = false;
+    bool list = false;
     bool help = false;
     bool version = false;
 };

@@ -2,6 +2,7 @@
 #include "caresresolver.h"
 #include "clioptions.h"
 #include "clisession.h"
+#include "dryrun.h"
 #include "product.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,9 @@ int main(int argc, char *argv[])
         std::printf("domfalke-cli %d.%d.%d\n", kVersionMajor, kVersionMinor, kVersionRevision);
         return ExitCompleted;
     }
+
+    if (options.count || options.list)
+        return runDryRun(options, stdout, stderr);
 
     QString error;
     std::unique_ptr<Resolver> resolver = CaresResolver::create({options.caresServers}, &error);
