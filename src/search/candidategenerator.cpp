@@ -41,6 +41,12 @@ void CandidateGenerator::initWheels(const QStringList &sets)
     }
 }
 
+void CandidateGenerator::resetWheels()
+{
+    m_done = false;
+    std::fill(m_wheels.begin(), m_wheels.end(), 1);
+}
+
 void CandidateGenerator::addCharRange(QStringView range)
 {
     if (range.isEmpty())

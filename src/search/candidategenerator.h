@@ -19,6 +19,8 @@ public:
     // wheelsDone := false, wheelCount := questionCount, the character set built from the chosen classes
     // (letters a-z, then digits 0-9, then the hyphen, then the umlauts ä, ö, ü, ß), every wheel on 1.
     void initCounter(int questionCount, bool useLetters, bool useDigits, bool useHyphen, bool useUmlauts = false);
+    // Every wheel back on 1, the sets as they are.
+    void resetWheels();
     // Appends the characters from range[0] to range[1] (inclusive, ascending code order) to the character set.
     void addCharRange(QStringView range);
     // One wheel per set, each running through its own characters (sets[0] for wheel 1; none may be empty), every

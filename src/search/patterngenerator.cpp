@@ -4,61 +4,105 @@ PatternGenerator::PatternGenerator(const ParsedPattern &parsed)
 {
     if (!parsed.ok() || parsed.elements.isEmpty())
         return;
-    m_elements = parsed.elements;
-    m_longest = parsed.longestName;
-    for (qsizetype i = 0; i < m_elements.size(); ++i) {
-        if (m_elements.at(i).isGroup())
-            m_groups.push_back(int(i));
-    }
-    m_choice.assign(m_groups.size(), 0);
-    for (auto it = m_elements.crbegin(); it != m_elements.crend() && m_lastElementSize == 0; ++it) {
+    for (auto it = parsed.elements.crbegin(); it != parsed.elements.crend() && m_lastElementSize == 0; ++it) {
         if (it->isGroup())
             m_lastElementSize = int(it->words.size());
         else if (it->piece.kind == PatternPiece::Kind::Set)
             m_lastElementSize = int(it->piece.text.size());
     }
-    m_done = false;
-    buildVariant();
-}
-
-void PatternGenerator::appendPiece(const PatternPiece &piece, QStringList *sets)
-{
-    if (piece.kind == PatternPiece::Kind::Literal) {
-        m_candidate += piece.text;
-        return;
-    }
-    m_positions.append(int(m_candidate.size()));
-    m_candidate += piece.text.at(0);
-    sets->append(piece.text);
-}
-
-void PatternGenerator::buildVariant()
-{
-    // A fresh string: the one handed out last may still be in use.
-    m_candidate = QString();
-    m_candidate.reserve(m_longest);
-    m_positions.clear();
-    QStringList sets;
-    std::size_t group = 0;
-    for (const PatternElement &element : std::as_const(m_elements)) {
-        if (!element.isGroup()) {
-            appendPiece(element.piece, &sets);
-            continue;
+    // Every element as a list of words, a piece as the one word of its own, so that a name is laid out in one walk.
+    for (const PatternElement &element : parsed.elements) {
+        if (element.isGroup()) {
+            m_groups.push_back(int(m_words.size()));
+            for (const PatternWord &word : element.words) {
+                for (const PatternPiece &piece : word.pieces)
+                    m_wordsHoldSets = m_wordsHoldSets || piece.kind == PatternPiece::Kind::Set;
+            }
+            m_words.push_back(element.words);
+        } else {
+            m_words.push_back({PatternWord{{element.piece}}});
         }
-        for (const PatternPiece &piece : element.words.at(m_choice.at(group++)).pieces)
-            appendPiece(piece, &sets);
     }
-    m_wheels.initWheels(sets);
+    m_choice.assign(m_words.size(), 0);
+    m_offsets.assign(m_words.size(), 0);
+    m_done = false;
+    buildVariant(true);
 }
 
-bool PatternGenerator::nextChoice()
+void PatternGenerator::buildVariant(bool first)
+{
+    // A fresh string of the right length, written in place: the one handed out last may still be in use.
+    qsizetype length = 0;
+    for (std::size_t e = 0; e < m_words.size(); ++e) {
+        for (const PatternPiece &piece : m_words[e].at(m_choice[e]).pieces)
+            length += piece.kind == PatternPiece::Kind::Literal ? piece.text.size() : 1;
+    }
+    m_candidate = QString(length, Qt::Uninitialized);
+    QChar *out = m_candidate.data();
+    const QChar *begin = out;
+    const bool newSets = first || m_wordsHoldSets;
+    QStringList sets;
+    if (newSets)
+        m_positions.clear();
+    qsizetype set = 0;
+    for (std::size_t e = 0; e < m_words.size(); ++e) {
+        m_offsets[e] = int(out - begin);
+        for (const PatternPiece &piece : m_words[e].at(m_choice[e]).pieces) {
+            if (piece.kind == PatternPiece::Kind::Literal) {
+                std::copy(piece.text.cbegin(), piece.text.cend(), out);
+                out += piece.text.size();
+                continue;
+            }
+            if (newSets) {
+                m_positions.append(int(out - begin));
+                sets.append(piece.text);
+            } else {
+                m_positions[set++] = int(out - begin);
+            }
+            *out++ = piece.text.at(0);
+        }
+    }
+    // Words of literal text alone move the sets, never change them.
+    if (newSets)
+        m_wheels.initWheels(sets);
+    else
+        m_wheels.resetWheels();
+}
+
+int PatternGenerator::nextChoice()
 {
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
-        if (++m_choice[g] < int(m_elements.at(m_groups[g]).words.size()))
-            return true;
-        m_choice[g] = 0;
+        const auto at = std::size_t(m_groups[g]);
+        if (++m_choice[at] < int(m_words[at].size()))
+            return int(g);
+        m_choice[at] = 0;
     }
-    return false;
+    return -1;
+}
+
+bool PatternGenerator::replaceWordsInPlace(int changed)
+{
+    // Literal words of the same length as those they follow ("{a,b,c}"): written over them, as sets are.
+    if (m_wordsHoldSets)
+        return false;
+    for (int g = 0; g <= changed; ++g) {
+        const auto e = std::size_t(m_groups[std::size_t(g)]);
+        const QList<PatternPiece> &now = m_words[e].at(m_choice[e]).pieces;
+        const QList<PatternPiece> &before =
+            m_words[e].at(m_choice[e] == 0 ? m_words[e].size() - 1 : m_choice[e] - 1).pieces;
+        if (now.size() != 1 || before.size() != 1 || now.constFirst().text.size() != before.constFirst().text.size())
+            return false;
+    }
+    QChar *out = m_candidate.data();
+    for (int g = 0; g <= changed; ++g) {
+        const auto e = std::size_t(m_groups[std::size_t(g)]);
+        const QString &word = m_words[e].at(m_choice[e]).pieces.constFirst().text;
+        std::copy(word.cbegin(), word.cend(), out + m_offsets[e]);
+    }
+    m_wheels.resetWheels();
+    if (m_wheels.wheelCount() > 0)
+        m_wheels.fillCandidate(m_candidate, m_positions);
+    return true;
 }
 
 void PatternGenerator::advance()
@@ -72,9 +116,11 @@ void PatternGenerator::advance()
             return;
         }
     }
-    if (!nextChoice()) {
+    const int changed = nextChoice();
+    if (changed < 0) {
         m_done = true;
         return;
     }
-    buildVariant();
+    if (!replaceWordsInPlace(changed))
+        buildVariant(false);
 }

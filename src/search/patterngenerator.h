@@ -29,17 +29,23 @@ public:
 
 private:
     // Lays out the name for the current choice of words: literal text in place, every set on its first character.
-    void buildVariant();
-    bool nextChoice();
-    void appendPiece(const PatternPiece &piece, QStringList *sets);
+    void buildVariant(bool first);
+    // The next choice of words, the leftmost group fastest: the index in m_groups of the last group that moved (those
+    // before it went back to their first word), or -1 after the last choice.
+    int nextChoice();
+    // Writes the words of the groups up to changed over the ones before, when their lengths allow; false when not.
+    bool replaceWordsInPlace(int changed);
 
-    QList<PatternElement> m_elements;
-    std::vector<int> m_groups;   // indexes of the group elements, left to right
-    std::vector<int> m_choice;   // the word each group stands on
+    // The pattern's elements as words: a group's words, a piece as one word of its own.
+    std::vector<QList<PatternWord>> m_words;
+    std::vector<int> m_groups;   // indexes of the groups in m_words, left to right
+    std::vector<int> m_choice;   // the word each element stands on (0 but for groups)
+    std::vector<int> m_offsets;  // where each element begins in the current name
     CandidateGenerator m_wheels; // the sets of the current choice
     QList<int> m_positions;
     QString m_candidate;
     int m_lastElementSize = 0;
-    int m_longest = 0;
+    // Whether a word holds a set: only then do the wheels change with the words.
+    bool m_wordsHoldSets = false;
     bool m_done = true;
 };

@@ -61,6 +61,10 @@ void TestPatternGenerator::names_data()
     QTest::newRow("two groups, the left one faster") << "{x,y}{1,2}z" << 0 << all(list) << list;
     list = {"a0x", "a1x", "a2x", "a3x", "a4x", "a5x", "a6x", "a7x", "a8x", "a9x", "bcx"};
     QTest::newRow("a wildcard inside a word") << "{a?,bc}x" << 2 << all(list) << list;
+    list = {"ab1", "ab2", "cd1", "cd2"};
+    QTest::newRow("words of one length before a set") << "{ab,cd}[12]" << 0 << all(list) << list;
+    list = {"axyz", "bcxyz", "dxyz"};
+    QTest::newRow("words of other lengths") << "{a,bc,d}xyz" << 0 << all(list) << list;
     list = {"abc", "sabc"};
     QTest::newRow("an empty word") << "{,s}abc" << 0 << all(list) << list;
     list = {"cxy", "bxy", "axy"};
