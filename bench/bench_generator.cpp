@@ -9,7 +9,9 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -43,7 +45,8 @@ struct SourcePass
     quint64 checksum = 0;
 };
 
-SourcePass passOver(const QString &pattern)
+// Not inlined: callgrind counts the instructions of each pass (--toggle-collect=*passOver*).
+[[gnu::noinline]] SourcePass passOver(const QString &pattern)
 {
     SearchRequest request;
     request.pattern = pattern;
@@ -65,8 +68,10 @@ SourcePass passOver(const QString &pattern)
 
 } // namespace
 
-int main()
+// Optional argument: the rounds of the host-source passes (default 5; 1 under callgrind).
+int main(int argc, char *argv[])
 {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     measure("in place (fillCandidate)",
             [](const CandidateGenerator &g, const QString &, const QList<int> &pos, QString &candidate) {
                 g.fillCandidate(candidate, pos);
@@ -97,10 +102,10 @@ int main()
         {"host source: \"[a-z0-9-]\" x 4", all.repeated(4)},
         {"host source: sets of their own", QStringLiteral("[a-z0-9-][0-9a-z-][-a-z0-9][a-z0-9-]")},
         {"host source: words only, 4 x 37 words", words.repeated(4)},
-        {"host source: \"k[aeiou][^aeiou][aeiou]???\"", QStringLiteral("k[aeiou][^aeiou][aeiou]???")},
+        {"host source: \"k[aeiou][^aeiou][aeiou]??\"", QStringLiteral("k[aeiou][^aeiou][aeiou]??")},
     };
     QList<SourcePass> best(patterns.size());
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         for (qsizetype i = 0; i < patterns.size(); ++i) {
             const SourcePass pass = passOver(patterns.at(i).second);
             if (pass.rate >= best.at(i).rate)

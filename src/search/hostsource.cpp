@@ -1,12 +1,5 @@
 #include "hostsource.h"
 
-#include <limits>
-
-qint64 saturatingProduct(qint64 a, qint64 b)
-{
-    qint64 product = 0;
-    return qMulOverflow(a, b, &product) ? std::numeric_limits<qint64>::max() : product;
-}
 
 namespace {
 

@@ -69,6 +69,3 @@ private:
     bool m_done = true;
     qint64 m_total = 0;
 };
-
-// a * b, or the largest qint64 when that does not fit.
-qint64 saturatingProduct(qint64 a, qint64 b);

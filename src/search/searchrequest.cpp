@@ -3,7 +3,6 @@
 #include "idn.h"
 #include "idnrepertoire.h"
 #include "patternparser.h"
-#include "texts.h"
 
 namespace {
 
@@ -95,9 +94,4 @@ QString firstForbiddenCharacter(QStringView text, PatternText form)
 bool anyTldSelected(const SearchRequest &request)
 {
     return !request.tlds.isEmpty();
-}
-
-int questionCount(const QString &pattern)
-{
-    return CountOccurrences(QStringLiteral("?"), pattern, BinaryCompare);
 }

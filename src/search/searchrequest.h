@@ -55,6 +55,3 @@ enum class PatternText
 QString firstForbiddenCharacter(QStringView text, PatternText form = PatternText::Normalized);
 
 bool anyTldSelected(const SearchRequest &request);
-
-// Number of "?" in the pattern (a plain int: no upper limit).
-int questionCount(const QString &pattern);
