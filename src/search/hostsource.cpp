@@ -1,6 +1,5 @@
 #include "hostsource.h"
 
-
 namespace {
 
 ParsedPattern parsedIfValid(const SearchRequest &request)
