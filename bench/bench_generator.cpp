@@ -68,24 +68,28 @@ struct SourcePass
 
 } // namespace
 
-// Optional argument: the rounds of the host-source passes (default 5; 1 under callgrind).
+// Optional arguments: the rounds of the host-source passes (default 5), and the one pattern to pass over (0 to 4)
+// without the odometer's figures; under callgrind: bench_generator 1 N.
 int main(int argc, char *argv[])
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    measure("in place (fillCandidate)",
-            [](const CandidateGenerator &g, const QString &, const QList<int> &pos, QString &candidate) {
-                g.fillCandidate(candidate, pos);
-                return quint64(candidate.at(0).unicode());
-            });
-    measure("afresh (currentCharacters + buildCandidate)",
-            [](const CandidateGenerator &g, const QString &pattern, const QList<int> &pos, QString &) {
-                return quint64(buildCandidate(pattern, pos, g.currentCharacters()).at(3).unicode());
-            });
-    measure("in place + host name + validity check",
-            [](const CandidateGenerator &g, const QString &, const QList<int> &pos, QString &candidate) {
-                g.fillCandidate(candidate, pos);
-                return quint64(isValidHostName(hostNameFor(candidate, QStringLiteral(".com"))));
-            });
+    const int only = argc > 2 ? std::atoi(argv[2]) : -1;
+    if (only < 0) {
+        measure("in place (fillCandidate)",
+                [](const CandidateGenerator &g, const QString &, const QList<int> &pos, QString &candidate) {
+                    g.fillCandidate(candidate, pos);
+                    return quint64(candidate.at(0).unicode());
+                });
+        measure("afresh (currentCharacters + buildCandidate)",
+                [](const CandidateGenerator &g, const QString &pattern, const QList<int> &pos, QString &) {
+                    return quint64(buildCandidate(pattern, pos, g.currentCharacters()).at(3).unicode());
+                });
+        measure("in place + host name + validity check",
+                [](const CandidateGenerator &g, const QString &, const QList<int> &pos, QString &candidate) {
+                    g.fillCandidate(candidate, pos);
+                    return quint64(isValidHostName(hostNameFor(candidate, QStringLiteral(".com"))));
+                });
+    }
 
     // The same names four ways: wildcards, one set for every wheel, sets that differ, and words alone; and everyday
     // sets. Rounds take turns, so that a busy machine slows every pattern alike; each keeps its best round.
@@ -107,6 +111,8 @@ int main(int argc, char *argv[])
     QList<SourcePass> best(patterns.size());
     for (int round = 0; round < rounds; ++round) {
         for (qsizetype i = 0; i < patterns.size(); ++i) {
+            if (only >= 0 && i != only)
+                continue;
             const SourcePass pass = passOver(patterns.at(i).second);
             if (pass.rate >= best.at(i).rate)
                 best[i] = pass;
@@ -114,12 +120,15 @@ int main(int argc, char *argv[])
     }
     for (qsizetype i = 0; i < patterns.size(); ++i) {
         const SourcePass &pass = best.at(i);
+        if (only >= 0 && i != only)
+            continue;
         if (pass.count == 0) {
             std::printf("%-44s refused\n", patterns.at(i).first);
             continue;
         }
         std::printf("%-44s %9lld names  %12.0f per second  %6.1f ns each  %5.2fx of \"????\"  (checksum %llu)\n",
-                    patterns.at(i).first, pass.count, pass.rate, 1e9 / pass.rate, pass.rate / best.at(0).rate,
+                    patterns.at(i).first, pass.count, pass.rate, 1e9 / pass.rate,
+                    best.at(0).rate > 0 ? pass.rate / best.at(0).rate : 1.0,
                     static_cast<unsigned long long>(pass.checksum));
     }
     return 0;

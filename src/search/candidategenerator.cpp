@@ -88,6 +88,33 @@ QString CandidateGenerator::charSet() const
     return QString::fromUtf16(m_charSet.data(), qsizetype(m_charSet.size()));
 }
 
+bool CandidateGenerator::step(QString &candidate, const QList<int> &questionPos)
+{
+    const std::size_t n = m_wheels.size();
+    const bool own = !m_wheelSizes.empty();
+    const int shared = charSetSize();
+    std::size_t moved = 0;
+    for (;; ++moved) {
+        if (moved == n) {
+            m_done = true;
+            return false;
+        }
+        if (m_wheels[moved] != (own ? m_wheelSizes[moved] : shared)) {
+            ++m_wheels[moved];
+            break;
+        }
+        if (moved + 1 == n) {
+            m_done = true;
+            return false;
+        }
+        m_wheels[moved] = 1;
+    }
+    QChar *out = candidate.data();
+    for (std::size_t j = 0; j <= moved; ++j)
+        out[questionPos.at(qsizetype(j))] = QChar(characterUnder(j));
+    return true;
+}
+
 void CandidateGenerator::fillCandidate(QString &candidate, const QList<int> &questionPos) const
 {
     QChar *out = candidate.data();

@@ -33,6 +33,10 @@ public:
     // keep their positions.
     void advanceCounter(int p = 1);
 
+    // advanceCounter(1), then the characters of the wheels that moved written into candidate (as fillCandidate
+    // writes them); false, with candidate untouched, once the wheels are done.
+    bool step(QString &candidate, const QList<int> &questionPos);
+
     bool wheelsDone() const { return m_done; }
     int wheelCount() const { return int(m_wheels.size()); }
     // The characters of the shared set, or, with sets of their own, those of the last wheel.

@@ -105,17 +105,8 @@ bool PatternGenerator::replaceWordsInPlace(int changed)
     return true;
 }
 
-void PatternGenerator::advance()
+void PatternGenerator::nextWords()
 {
-    if (m_done)
-        return;
-    if (m_wheels.wheelCount() > 0) {
-        m_wheels.advanceCounter(1);
-        if (!m_wheels.wheelsDone()) {
-            m_wheels.fillCandidate(m_candidate, m_positions);
-            return;
-        }
-    }
     const int changed = nextChoice();
     if (changed < 0) {
         m_done = true;

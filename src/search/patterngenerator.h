@@ -21,7 +21,12 @@ public:
     bool atEnd() const { return m_done; }
     // The current name; valid while not atEnd().
     const QString &current() const { return m_candidate; }
-    void advance();
+    void advance()
+    {
+        // The odometer of the current words first; the next words when it has run through.
+        if (!m_done && !m_wheels.step(m_candidate, m_positions))
+            nextWords();
+    }
 
     // How many positions the slowest set or group has (its characters, its words), the last one in the pattern: the
     // range of the window's progress bar. 0 for a pattern of literal text only.
@@ -30,6 +35,7 @@ public:
 private:
     // Lays out the name for the current choice of words: literal text in place, every set on its first character.
     void buildVariant(bool first);
+    void nextWords();
     // The next choice of words, the leftmost group fastest: the index in m_groups of the last group that moved (those
     // before it went back to their first word), or -1 after the last choice.
     int nextChoice();
