@@ -1,5 +1,7 @@
 #include "patterngenerator.h"
 
+#include <algorithm>
+
 PatternGenerator::PatternGenerator(const ParsedPattern &parsed)
 {
     if (!parsed.ok() || parsed.elements.isEmpty())
@@ -19,6 +21,12 @@ PatternGenerator::PatternGenerator(const ParsedPattern &parsed)
                     m_wordsHoldSets = m_wordsHoldSets || piece.kind == PatternPiece::Kind::Set;
             }
             m_words.push_back(element.words);
+            // Words of one piece of literal text each, all of one length, can be written over one another.
+            const auto sameLength = [&element](const PatternWord &word) {
+                return word.pieces.size() == 1 && word.pieces.constFirst().kind == PatternPiece::Kind::Literal &&
+                       word.pieces.constFirst().text.size() == element.words.constFirst().pieces.value(0).text.size();
+            };
+            m_sameLength.push_back(std::all_of(element.words.cbegin(), element.words.cend(), sameLength));
         } else {
             m_words.push_back({PatternWord{{element.piece}}});
         }
@@ -86,11 +94,7 @@ bool PatternGenerator::replaceWordsInPlace(int changed)
     if (m_wordsHoldSets)
         return false;
     for (int g = 0; g <= changed; ++g) {
-        const auto e = std::size_t(m_groups[std::size_t(g)]);
-        const QList<PatternPiece> &now = m_words[e].at(m_choice[e]).pieces;
-        const QList<PatternPiece> &before =
-            m_words[e].at(m_choice[e] == 0 ? m_words[e].size() - 1 : m_choice[e] - 1).pieces;
-        if (now.size() != 1 || before.size() != 1 || now.constFirst().text.size() != before.constFirst().text.size())
+        if (!m_sameLength[std::size_t(g)])
             return false;
     }
     QChar *out = m_candidate.data();

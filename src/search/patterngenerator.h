@@ -44,10 +44,11 @@ private:
 
     // The pattern's elements as words: a group's words, a piece as one word of its own.
     std::vector<QList<PatternWord>> m_words;
-    std::vector<int> m_groups;   // indexes of the groups in m_words, left to right
-    std::vector<int> m_choice;   // the word each element stands on (0 but for groups)
-    std::vector<int> m_offsets;  // where each element begins in the current name
-    CandidateGenerator m_wheels; // the sets of the current choice
+    std::vector<int> m_groups;      // indexes of the groups in m_words, left to right
+    std::vector<int> m_choice;      // the word each element stands on (0 but for groups)
+    std::vector<int> m_offsets;     // where each element begins in the current name
+    std::vector<bool> m_sameLength; // per group: all its words literal text of one length
+    CandidateGenerator m_wheels;    // the sets of the current choice
     QList<int> m_positions;
     QString m_candidate;
     int m_lastElementSize = 0;
