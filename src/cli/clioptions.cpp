@@ -129,6 +129,10 @@ CliParseResult parseCliArguments(const QStringList &arguments, const QString &dn
             options.quiet = true;
         } else if (arg == QLatin1String("--confirm")) {
             options.confirm = true;
+        } else if (arg == QLatin1String("--count")) {
+            options.count = true;
+        } else if (arg == QLatin1String("--list")) {
+            options.list = true;
         } else if (name == QLatin1String("--names")) {
             if (!takeValue(arguments, &i, name, &options.namesFile, &error))
                 return fail(error, true);
@@ -220,6 +224,8 @@ CliParseResult parseCliArguments(const QStringList &arguments, const QString &dn
         return fail(QStringLiteral("Kein Namensmuster angegeben."), true);
     if (!classGiven)
         options.request.useLetters = true;
+    if (options.count && options.list)
+        return fail(QStringLiteral("--count und --list schließen sich aus."), true);
     if (!parseTldList(tldList, &options.request.tlds, &error))
         return fail(error, true);
     // A pattern meets this check among the window's others, in their order.
@@ -251,11 +257,21 @@ QString cliUsage()
         "Usage: domfalke-cli [options] PATTERN|DOMAIN\n"
         "  or:  domfalke-cli [options] --names FILE|-\n"
         "  or:  domfalke-cli [--format F] [--server S] --watch add|remove|list|check [NAME...]\n"
-        "Checks \"www.\" + name + domain for every name a pattern stands for (each \"?\" is one character) under\n"
-        "every domain of --tld, or a full domain as it stands (\"kqab.de\", \"www.kqab.de\"), or every entry of a\n"
-        "names list, and prints one row per host name in check order: host, verdict and address. A full domain\n"
-        "below the domain one can register (\"shop.kqab.de\", \"www.shop.kqab.co.uk\") is checked as that one\n"
-        "(\"kqab.de\", \"kqab.co.uk\", by the Public Suffix List), with a note on standard error.\n"
+        "Checks \"www.\" + name + domain for every name a pattern stands for under every domain of --tld, or a\n"
+        "full domain as it stands (\"kqab.de\", \"www.kqab.de\"), or every entry of a names list, and prints one\n"
+        "row per host name in check order: host, verdict and address. A full domain below the domain one can\n"
+        "register (\"shop.kqab.de\", \"www.shop.kqab.co.uk\") is checked as that one (\"kqab.de\", \"kqab.co.uk\",\n"
+        "by the Public Suffix List), with a note on standard error.\n"
+        "\n"
+        "Patterns (the same in a names list and in the window):\n"
+        "  ?                  one character of the classes below (--letters --digits --hyphen --umlauts)\n"
+        "  [abc] [a-k] [a-f0-9]\n"
+        "                     one of these characters, or of a range; a set may hold umlauts too, which fold\n"
+        "                     as names fold (capital to small)\n"
+        "  [^aeiou]           one character of the classes except these (with letters: a consonant)\n"
+        "  {blau,gelb,rot}    one of these words (words may hold ? and sets, not braces; 1,000 words at most)\n"
+        "Every other character stands for itself. The words turn slowest, then the ? and sets, the leftmost\n"
+        "fastest. Examples: \"k[aeiou][^aeiou][aeiou]\" (525 names), \"{blau,rot}falke\", \"[a-f]??\".\n"
         "\n"
         "  --tld LIST         comma-separated top-level domains, with or without the dot, checked in the order\n"
         "                     given; endings under which names are registered (de, co.uk), not domain names;\n"
@@ -287,6 +303,8 @@ QString cliUsage()
         "                     --confirm)\n"
         "  --only LIST        print only rows of these verdicts (comma-separated): free, taken, invalid,\n"
         "                     unanswered, unconfirmed\n"
+        "  --count            print the number of host names the search would check, and end (no DNS)\n"
+        "  --list             print the host names in check order, one per line, and end (no DNS)\n"
         "  --quiet            no progress line (shown on standard error only when that is a terminal)\n"
         "  --watch add NAME...  watch these domains (\"kqab.de\"); remove NAME...: stop watching them;\n"
         "                     list: one row per watched domain; check: ask DNS and the registry about every\n"

@@ -52,6 +52,9 @@ struct CliOptions
     // --watch and its names; the request is unused then.
     WatchAction watch = WatchAction::None;
     QStringList watchNames;
+    // --count: print the number of host names and end; --list: print the host names in check order and end.
+    bool count = false;
+    bool list = false;
     bool help = false;
     bool version = false;
 };

@@ -2,6 +2,7 @@
 #include "caresresolver.h"
 #include "clioptions.h"
 #include "clisession.h"
+#include "dryrun.h"
 #include "product.h"
 #include "watchcommand.h"
 
@@ -56,6 +57,8 @@ int main(int argc, char *argv[])
 
     if (options.watch != WatchAction::None)
         return WatchCommand(options, stdout, stderr).run();
+    if (options.count || options.list)
+        return runDryRun(options, stdout, stderr);
 
     QString error;
     std::unique_ptr<Resolver> resolver = CaresResolver::create({options.caresServers}, &error);

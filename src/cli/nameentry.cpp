@@ -1,8 +1,7 @@
 #include "nameentry.h"
 
-#include "candidategenerator.h"
-#include "hostsource.h"
 #include "idn.h"
+#include "patternparser.h"
 #include "publicsuffix.h"
 #include "wording.h"
 
@@ -18,11 +17,13 @@ QString notADomainMessage(const QString &entry)
 // Why the domain part of a full domain cannot be used; empty when it can.
 QString domainProblem(const QString &entry, const QString &domain)
 {
-    // A "?" stands for a character in a name, never in its domain.
+    // A "?", a set or words stand for characters in a name, never in its domain.
     const QString bare = QString(domain).remove(QLatin1Char('.'));
     QString character = firstForbiddenCharacter(bare);
-    if (character.isEmpty() && bare.contains(QLatin1Char('?')))
-        character = QStringLiteral("?");
+    for (qsizetype i = 0; character.isEmpty() && i < bare.size(); ++i) {
+        if (QStringView(u"?[]^{},").contains(bare.at(i)))
+            character = bare.at(i);
+    }
     if (!character.isEmpty())
         return forbiddenCharacterMessage(character);
     if (normalizeDomain(domain).isEmpty())
@@ -78,15 +79,7 @@ qint64 NameEntry::hostCount() const
 {
     if (!ok())
         return 0;
-    const int questions = questionCount(request.pattern);
-    if (questions == 0)
-        return request.tlds.size();
-    CandidateGenerator generator;
-    generator.initCounter(questions, request.useLetters, request.useDigits, request.useHyphen, request.useUmlauts);
-    qint64 count = request.tlds.size();
-    for (int i = 0; i < questions; ++i)
-        count = saturatingProduct(count, generator.charSetSize());
-    return count;
+    return (parsePattern(request).count * NameCount(quint64(request.tlds.size()))).toInt64();
 }
 
 NameEntry parseNameEntry(const QString &text, const SearchRequest &defaults)

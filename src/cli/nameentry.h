@@ -22,7 +22,7 @@ struct NameEntry
     QString checkedAs;
 
     bool ok() const { return error.isEmpty(); }
-    // Host names the entry stands for (saturating, see saturatingProduct); 0 for a refused entry.
+    // Host names the entry stands for (the largest qint64 when more); 0 for a refused entry.
     qint64 hostCount() const;
 };
 

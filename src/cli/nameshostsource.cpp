@@ -157,8 +157,8 @@ bool NamesHostSource::next(HostCandidate *out)
             m_seen = saturatingSum(m_seen, entry.hostCount());
             m_entryPattern.reset();
             m_entryTlds.clear();
-            if (questionCount(entry.request.pattern) > 0) {
-                m_entryPattern = std::make_unique<PatternHostSource>(entry.request);
+            if (const ParsedPattern parsed = parsePattern(entry.request); parsed.isPattern()) {
+                m_entryPattern = std::make_unique<PatternHostSource>(entry.request, parsed);
             } else {
                 m_entryName = entry.request.pattern;
                 m_entryTlds = entry.request.tlds;

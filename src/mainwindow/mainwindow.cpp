@@ -9,6 +9,7 @@
 #include "noticeline.h"
 #include "opendocument.h"
 #include "patternfilter.h"
+#include "patternparser.h"
 #include "pictures.h"
 #include "registrationdialog.h"
 #include "product.h"
@@ -33,7 +34,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -64,7 +64,7 @@ constexpr int kSliderStartPosition = 11;
 // The setting that says whether free names are checked at their registry after a search ("1", the default, or "0").
 const QString kAutomaticCheckKey = QStringLiteral("RegistryCheck");
 // A search of more host names than this asks before it starts.
-constexpr qint64 kAskAboveHosts = 100000;
+constexpr NameCount kAskAboveHosts(100000);
 // A registry check of more names than this asks before it starts: at the registries' pace of a few names per second
 // it takes about ten minutes.
 constexpr qint64 kAskAboveRegistryChecks = 1000;
@@ -107,11 +107,11 @@ QRect twips(int left, int top, int width, int height)
     return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
 }
 
-QString longSearchQuestion(qint64 hosts)
+QString longSearchQuestion(NameCount hosts)
 {
     // German digit grouping ("1.234.567"), whatever the system's locale.
     return QStringLiteral("Diese Suche prüft %1 Namen. Das kann lange dauern. Trotzdem beginnen?")
-        .arg(QLocale(QLocale::German, QLocale::Germany).toString(hosts));
+        .arg(nameCountText(hosts));
 }
 
 // "1 h 43 min", "9 min": the time a check takes, to the minute.
@@ -228,6 +228,12 @@ void Main::createControls()
     QRect patternRect = twips(660, 300, 3375, 315);
     patternRect.setWidth(patternRect.width() - 1);
     m_pattern->setGeometry(patternRect);
+    // How many names the inputs make, under the field; what the unfolded domain list covers is only this line.
+    m_countLine = new QLabel(m_patternFrame);
+    m_countLine->setObjectName(QStringLiteral("PatternCount"));
+    m_countLine->setGeometry(twips(660, 615, 5475, 225));
+    m_countLine->setAccessibleName(QStringLiteral("Anzahl der Namen"));
+    connect(m_pattern, &QLineEdit::textChanged, this, &Main::updateCountLine);
     auto *filter = new PatternFilter(this);
     m_pattern->installEventFilter(filter);
     connect(filter, &PatternFilter::startRequested, this, &Main::startOnEnter);
@@ -258,6 +264,8 @@ void Main::createControls()
     m_digits = classBox("NameElementChk_1", QStringLiteral("Zahlen (0 - 9)"), twips(2220, 285, 1815, 255), false);
     m_hyphen = classBox("NameElementChk_2", QStringLiteral("Bindestrich ( - )"), twips(4320, 285, 1815, 255), false);
     m_umlauts = classBox("NameElementChk_3", QStringLiteral("Umlaute (ä, ö, ü, ß)"), twips(120, 570, 3915, 255), false);
+    for (QCheckBox *box : {m_letters, m_digits, m_hyphen, m_umlauts})
+        connect(box, &QCheckBox::toggled, this, &Main::updateCountLine);
 
     // The results: free names left, taken or invalid ones right.
     m_resultFrame =
@@ -350,6 +358,8 @@ void Main::createControls()
     m_tldList->raise();
     m_tldList->setAccessibleName(QStringLiteral("Top-Level-Domains"));
     m_tldList->setAccessibleDescription(QStringLiteral("Die angekreuzten Endungen werden geprüft."));
+    connect(m_tldList, &QListWidget::itemChanged, this, &Main::updateCountLine);
+    updateCountLine();
 }
 
 void Main::layoutResults()
@@ -596,14 +606,7 @@ void Main::runSearch()
     m_notice->clear();
     m_statusBar->setPanelText(StatusBar::HitCount, hitCountText(0));
 
-    SearchRequest request;
-    request.pattern = normalizePattern(m_pattern->text());
-    request.useLetters = m_letters->isChecked();
-    request.useDigits = m_digits->isChecked();
-    request.useHyphen = m_hyphen->isChecked();
-    request.useUmlauts = m_umlauts->isChecked();
-    request.tlds = m_tldList->selectedTlds();
-
+    const SearchRequest request = requestFromControls();
     const ValidationCode code = validateRequest(request);
     if (code != Valid) {
         ShowMessage(refusalIsError(code) ? MessageIcon::Error : MessageIcon::Information,
@@ -612,7 +615,8 @@ void Main::runSearch()
         return;
     }
     // A search of millions of names runs for hours: the user confirms it first.
-    const qint64 hosts = PatternHostSource(request).total();
+    const ParsedPattern parsed = parsePattern(request);
+    const NameCount hosts = parsed.count * NameCount(quint64(request.tlds.size()));
     if (hosts > kAskAboveHosts && !AskQuestion(longSearchQuestion(hosts))) {
         endSearch();
         return;
@@ -631,8 +635,9 @@ void Main::runSearch()
 
     m_phase = SearchPhase::Running;
     updateSearchControls();
-    auto source = std::make_unique<PatternHostSource>(request);
+    auto source = std::make_unique<PatternHostSource>(request, parsed);
     m_progressRange = source->charSetSize();
+    m_searchClock.start();
     if (m_progressRange > 0)
         m_progress->setRange(0, m_progressRange);
     SearchSession::RunSettings settings;
@@ -646,6 +651,27 @@ void Main::runSearch()
 bool Main::registryCheckActive() const
 {
     return m_session->phase() == SearchSession::Phase::CheckingRegistry;
+}
+
+SearchRequest Main::requestFromControls() const
+{
+    SearchRequest request;
+    request.pattern = normalizePattern(m_pattern->text());
+    request.useLetters = m_letters->isChecked();
+    request.useDigits = m_digits->isChecked();
+    request.useHyphen = m_hyphen->isChecked();
+    request.useUmlauts = m_umlauts->isChecked();
+    request.tlds = m_tldList->selectedTlds();
+    return request;
+}
+
+void Main::updateCountLine()
+{
+    const QString text = countLineText(requestFromControls(), m_namesPerSecond);
+    // A refusal may be longer than the line: cut off there, whole in the tooltip.
+    m_countLine->setText(m_countLine->fontMetrics().elidedText(text, Qt::ElideRight, m_countLine->width()));
+    m_countLine->setToolTip(text);
+    m_countLine->setAccessibleDescription(text);
 }
 
 void Main::updateSearchControls()
@@ -753,6 +779,13 @@ void Main::onSearchFinished(SearchOutcome outcome)
     if (outcome == SearchOutcome::ServerNotAnswering)
         m_notice->addNotice(endText(outcome));
     m_progress->setValue(0);
+    // The pace of this search gives the time of the next in the count line.
+    const double seconds = double(m_searchClock.elapsed()) / 1000;
+    const qint64 filed = m_session->counts().filed;
+    if (filed > 0 && seconds > 0) {
+        m_namesPerSecond = double(filed) / seconds;
+        updateCountLine();
+    }
     // The window is idle at once; a registry check goes on in the background, the names in sight first.
     endSearch();
     reportSeenRows();

@@ -7,6 +7,7 @@
 #include "verdict.h"
 
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QRect>
 #include <QStringList>
 #include <QTimer>
@@ -114,6 +115,9 @@ private:
 
     void startOnEnter();
 
+    SearchRequest requestFromControls() const;
+    // The count line under the pattern: how many names the inputs make, and about how long they take.
+    void updateCountLine();
     void stopSearch();
     void endSearch();
     // What the session reports.
@@ -153,6 +157,7 @@ private:
     QGroupBox *m_zenFrame = nullptr;
     QLineEdit *m_prefix = nullptr;
     QLineEdit *m_pattern = nullptr;
+    QLabel *m_countLine = nullptr;
     TldList *m_tldList = nullptr;
     QPushButton *m_startButton = nullptr;
     QPushButton *m_endButton = nullptr;
@@ -185,6 +190,9 @@ private:
     std::unique_ptr<SearchSession> m_session;
     // The progress bar's range while the run's pattern holds "?"; 0 otherwise.
     int m_progressRange = 0;
+    // Host names filed per second by the last search (0 before the first), and the clock of the running one.
+    double m_namesPerSecond = 0;
+    QElapsedTimer m_searchClock;
     // Entries filed but not yet shown, per list, and whether the hit count changed with them.
     std::array<QList<Verdict>, 2> m_pending;
     bool m_hitCountPending = false;

@@ -19,6 +19,18 @@
 
 namespace {
 
+// An answer without registration details (a brace list would have to name every field in between).
+RegistryAnswer answerOf(RegistryAnswer::Kind kind, RegistryAnswer::Reason reason, const QStringList &statuses,
+                        const QString &detail)
+{
+    RegistryAnswer answer;
+    answer.kind = kind;
+    answer.reason = reason;
+    answer.statuses = statuses;
+    answer.detail = detail;
+    return answer;
+}
+
 // A lowered rate never falls below one request per 10 s; it recovers by this share of the starting rate after
 // kRecoveryAnswers answers in a row without a 429.
 constexpr double kMinRate = 0.1;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "candidategenerator.h"
+#include "patterngenerator.h"
 #include "searchrequest.h"
 
 #include <QObject>
@@ -43,8 +43,8 @@ signals:
     void readyRead();
 };
 
-// The host names of a request: every candidate of its pattern (the odometer), each under every ticked domain in
-// list order. Nothing is stored per candidate.
+// The host names of a request: every name of its pattern (PatternGenerator), each under every ticked domain in list
+// order. Nothing is stored per name.
 class PatternHostSource final : public HostSource
 {
     Q_OBJECT
@@ -54,22 +54,19 @@ public:
     // The request must have passed validateRequest (in either NameForm); one that cannot be enumerated (no domain, a
     // "?" without a class, a character no name holds) gives no host name.
     explicit PatternHostSource(const SearchRequest &request, QObject *parent = nullptr);
+    // The same with the request's pattern parsed already (by parsePattern; a refused one gives no host name).
+    PatternHostSource(const SearchRequest &request, const ParsedPattern &parsed, QObject *parent = nullptr);
 
     bool next(HostCandidate *out) override;
     bool atEnd() const override { return m_done; }
     qint64 total() const override { return m_total; }
     QStringList domains() const override { return m_tlds; }
-    int charSetSize() const override { return m_questionPos.isEmpty() ? 0 : m_generator.charSetSize(); }
+    int charSetSize() const override { return m_generator.lastElementSize(); }
 
 private:
     QStringList m_tlds;
-    CandidateGenerator m_generator;
-    QList<int> m_questionPos;
-    QString m_candidate;
+    PatternGenerator m_generator;
     int m_tldIndex = 0;
     bool m_done = true;
     qint64 m_total = 0;
 };
-
-// a * b, or the largest qint64 when that does not fit.
-qint64 saturatingProduct(qint64 a, qint64 b);

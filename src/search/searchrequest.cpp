@@ -2,13 +2,16 @@
 
 #include "idn.h"
 #include "idnrepertoire.h"
-#include "texts.h"
+#include "patternparser.h"
 
 namespace {
 
 bool isAsciiPatternCharacter(char16_t c, PatternText form)
 {
     if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'?')
+        return true;
+    // The signs of sets and words, which no host name holds.
+    if (c == u'[' || c == u']' || c == u'^' || c == u'{' || c == u'}' || c == u',')
         return true;
     return form == PatternText::Typed && ((c >= u'A' && c <= u'Z') || c == u'\b');
 }
@@ -43,28 +46,44 @@ QString normalizePattern(const QString &typed)
 
 ValidationCode validateRequest(const SearchRequest &request, NameForm form)
 {
-    const bool oneName = form == NameForm::FullDomain && questionCount(request.pattern) == 0;
-    if (request.pattern.size() < (oneName ? 1 : 3))
+    // A full domain's own name, without "?", sets or words, is one real label and may be short.
+    const bool oneName = form == NameForm::FullDomain && !request.pattern.contains(QLatin1Char('?')) &&
+                         !request.pattern.contains(QLatin1Char('[')) && !request.pattern.contains(QLatin1Char('{'));
+    const int minimum = oneName ? 1 : 3;
+    if (request.pattern.size() < minimum)
         return PatternTooShort;
     if (!anyTldSelected(request))
         return NoTldSelected;
-    if (questionCount(request.pattern) > 0 && !request.useLetters && !request.useDigits && !request.useHyphen &&
+    if (patternUsesClasses(request.pattern) && !request.useLetters && !request.useDigits && !request.useHyphen &&
         !request.useUmlauts)
         return NoReplacementClass;
     if (!firstForbiddenCharacter(request.pattern).isEmpty())
         return ForbiddenCharacter;
+    const ParsedPattern parsed = parsePattern(request);
+    if (!parsed.ok())
+        return PatternSyntax;
+    if (parsed.shortestName < minimum)
+        return PatternTooShort;
     return Valid;
 }
 
 bool refusalIsError(ValidationCode code)
 {
-    return code == ForbiddenCharacter;
+    return code == ForbiddenCharacter || code == PatternSyntax;
 }
 
 QString firstForbiddenCharacter(QStringView text, PatternText form)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
+        // What a set holds is checked where the set is read, so that the refusal can say where it stands.
+        if (form == PatternText::Normalized && ch == QLatin1Char('[')) {
+            const qsizetype close = text.indexOf(QLatin1Char(']'), i);
+            if (close > i) {
+                i = close;
+                continue;
+            }
+        }
         if (isAsciiPatternCharacter(ch.unicode(), form))
             continue;
         const qsizetype length = ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
@@ -79,9 +98,4 @@ QString firstForbiddenCharacter(QStringView text, PatternText form)
 bool anyTldSelected(const SearchRequest &request)
 {
     return !request.tlds.isEmpty();
-}
-
-int questionCount(const QString &pattern)
-{
-    return CountOccurrences(QStringLiteral("?"), pattern, BinaryCompare);
 }

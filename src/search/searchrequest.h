@@ -8,7 +8,8 @@
 struct SearchRequest
 {
     // Normalised with normalizePattern: spaces trimmed, folded to lower case as internationalised names fold. Each
-    // "?" stands for one character.
+    // "?" stands for one character of the classes below; "[abc]", "[a-k]", "[^aeiou]" and "{blau,rot}" as
+    // parsePattern reads them (patternparser.h).
     QString pattern;
     // What a "?" may become: letters a-z, digits 0-9, the hyphen, the umlauts ä, ö, ü and ß.
     bool useLetters = false;
@@ -27,10 +28,11 @@ QString normalizePattern(const QString &typed);
 enum ValidationCode : int
 {
     Valid = 0,
-    PatternTooShort = 1,    // fewer than 3 characters ("?" included); see NameForm
+    PatternTooShort = 1,    // fewer than 3 characters ("?" included), or a shortest name of fewer than 3; see NameForm
     NoTldSelected = 2,      // no top-level domain ticked
-    NoReplacementClass = 3, // the pattern holds "?" and no class is chosen
+    NoReplacementClass = 3, // the pattern holds "?" (or "[^...]") and no class is chosen
     ForbiddenCharacter = 4, // the pattern holds a character no name may hold (see firstForbiddenCharacter)
+    PatternSyntax = 5,      // brackets or braces that parsePattern refuses, with the position
 };
 
 // What the pattern of a request stands for. The three-character minimum belongs to a pattern (typed into the window,
@@ -48,9 +50,10 @@ ValidationCode validateRequest(const SearchRequest &request, NameForm form = Nam
 // True when the refusal is shown with the error icon (a forbidden character), false for the information icon.
 bool refusalIsError(ValidationCode code);
 
-// Which characters a text may hold: a normalised pattern (a-z, 0-9, "-", "?" and every letter beyond a-z that at
-// least one built-in domain's registry accepts), or what is typed into the pattern field, which also takes the
-// upper-case forms of those letters (the search folds them) and Backspace.
+// Which characters a text may hold: a normalised pattern (a-z, 0-9, "-", "?", the signs of sets and words "[ ] ^ { } ,"
+// and every letter beyond a-z that at least one built-in domain's registry accepts; what stands inside "[...]" is
+// left to parsePattern, which says where), or what is typed into the pattern field, which also takes the upper-case
+// forms of those letters (the search folds them) and Backspace.
 enum class PatternText
 {
     Normalized,
@@ -61,6 +64,3 @@ enum class PatternText
 QString firstForbiddenCharacter(QStringView text, PatternText form = PatternText::Normalized);
 
 bool anyTldSelected(const SearchRequest &request);
-
-// Number of "?" in the pattern (a plain int: no upper limit).
-int questionCount(const QString &pattern);

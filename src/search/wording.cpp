@@ -1,6 +1,12 @@
 #include "wording.h"
 
+#include "idn.h"
+#include "patternparser.h"
 #include "texts.h"
+
+#include <QLocale>
+
+#include <cmath>
 
 QString lookupStatusText(const QString &name, int attempt)
 {
@@ -116,6 +122,8 @@ QString refusalMessage(const SearchRequest &request, ValidationCode code)
         return QStringLiteral("Bitte geben Sie an, wie die '?' im Namensmuster ersetzt werden sollen.");
     case ForbiddenCharacter:
         return forbiddenCharacterMessage(firstForbiddenCharacter(request.pattern));
+    case PatternSyntax:
+        return patternProblemText(parsePattern(request));
     }
     return {};
 }
@@ -123,4 +131,168 @@ QString refusalMessage(const SearchRequest &request, ValidationCode code)
 QString forbiddenCharacterMessage(const QString &character)
 {
     return QStringLiteral("Das Zeichen '") + character + QStringLiteral("' ist in Domainnamen nicht erlaubt.");
+}
+
+QString patternProblemText(const ParsedPattern &parsed)
+{
+    const QString at = QString::number(parsed.position);
+    switch (parsed.problem) {
+    case PatternProblem::None:
+        break;
+    case PatternProblem::UnclosedSet:
+        return QStringLiteral("Die eckige Klammer '[' an Stelle %1 wird nicht geschlossen.").arg(at);
+    case PatternProblem::UnopenedSet:
+        return QStringLiteral("Zur eckigen Klammer ']' an Stelle %1 fehlt die öffnende Klammer '['.").arg(at);
+    case PatternProblem::EmptySet:
+        return QStringLiteral("Die Zeichenauswahl '%2' an Stelle %1 enthält kein Zeichen.").arg(at, parsed.detail);
+    case PatternProblem::ReversedRange:
+        return QStringLiteral("Der Bereich '%2' an Stelle %1 läuft rückwärts; bitte vom kleineren zum größeren "
+                              "Zeichen angeben.")
+            .arg(at, parsed.detail);
+    case PatternProblem::BadRange:
+        return QStringLiteral("Der Bereich '%2' an Stelle %1 enthält Zeichen, die in keinem Domainnamen stehen können.")
+            .arg(at, parsed.detail);
+    case PatternProblem::SetCharacter:
+        return QStringLiteral("Das Zeichen '%2' an Stelle %1 kann in keinem Domainnamen stehen.")
+            .arg(at, parsed.detail);
+    case PatternProblem::UnclosedGroup:
+        return QStringLiteral("Die geschweifte Klammer '{' an Stelle %1 wird nicht geschlossen.").arg(at);
+    case PatternProblem::UnopenedGroup:
+        return QStringLiteral("Zur geschweiften Klammer '}' an Stelle %1 fehlt die öffnende Klammer '{'.").arg(at);
+    case PatternProblem::EmptyGroup:
+        return QStringLiteral("Die geschweiften Klammern an Stelle %1 enthalten kein Wort.").arg(at);
+    case PatternProblem::NestedGroup:
+        return QStringLiteral("Geschweifte Klammern dürfen nicht ineinander stehen (an Stelle %1).").arg(at);
+    case PatternProblem::TooManyWords:
+        return QStringLiteral("Mehr als %2 Wörter in geschweiften Klammern (an Stelle %1).")
+            .arg(at, nameCountText(NameCount(kMaxPatternWords)));
+    case PatternProblem::MisplacedCharacter:
+        if (parsed.detail == QLatin1String(","))
+            return QStringLiteral("Das Komma an Stelle %1 trennt nur Wörter in geschweiften Klammern, etwa "
+                                  "{blau,rot}.")
+                .arg(at);
+        return QStringLiteral("Das Zeichen '^' an Stelle %1 ist nur am Anfang eckiger Klammern erlaubt, etwa "
+                              "[^aeiou].")
+            .arg(at);
+    case PatternProblem::NamesTooLong:
+        return QStringLiteral("Alle Namen dieses Musters sind länger als %2 Zeichen (ab Stelle %1).")
+            .arg(at)
+            .arg(kMaxLabelLength);
+    }
+    return {};
+}
+
+namespace {
+
+// German names of the powers of a thousand from a million on (long scale), singular and plural.
+struct LargeNumber
+{
+    int exponent;
+    const char *singular;
+    const char *plural;
+};
+
+constexpr LargeNumber kLargeNumbers[] = {
+    {36, "Sextillion", "Sextillionen"},   {33, "Quintilliarde", "Quintilliarden"},
+    {30, "Quintillion", "Quintillionen"}, {27, "Quadrilliarde", "Quadrilliarden"},
+    {24, "Quadrillion", "Quadrillionen"}, {21, "Trilliarde", "Trilliarden"},
+    {18, "Trillion", "Trillionen"},       {15, "Billiarde", "Billiarden"},
+    {12, "Billion", "Billionen"},         {9, "Milliarde", "Milliarden"},
+    {6, "Million", "Millionen"},
+};
+
+QString groupedDigits(const QString &digits)
+{
+    QString grouped;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += QLatin1Char('.');
+        grouped += digits.at(i);
+    }
+    return grouped;
+}
+
+// "7,7 Quadrilliarden", "1 Million", "340 Sextillionen": value rounded to at most three significant digits.
+QString largeNumberText(double value, bool wholeOnly)
+{
+    for (const LargeNumber &large : kLargeNumbers) {
+        const double unit = std::pow(10.0, large.exponent);
+        if (value < unit)
+            continue;
+        const double mantissa = value / unit;
+        const int decimals = wholeOnly || mantissa >= 10 ? 0 : 1;
+        QString text = QLocale(QLocale::German, QLocale::Germany).toString(mantissa, 'f', decimals);
+        if (text.endsWith(QLatin1String(",0")))
+            text.chop(2);
+        return text + QLatin1Char(' ') + QString::fromUtf8(text == QLatin1String("1") ? large.singular : large.plural);
+    }
+    return QLocale(QLocale::German, QLocale::Germany).toString(qint64(value));
+}
+
+} // namespace
+
+QString nameCountText(NameCount count)
+{
+    if (count.isSaturated())
+        return QStringLiteral("mehr als ") + largeNumberText(count.toDouble(), true);
+    return groupedDigits(count.toDigits());
+}
+
+QString shortNameCountText(NameCount count)
+{
+    if (count.isSaturated() || count > NameCount(999999999))
+        return (count.isSaturated() ? QStringLiteral("mehr als ") : QStringLiteral("etwa ")) +
+               largeNumberText(count.toDouble(), count.isSaturated());
+    return groupedDigits(count.toDigits());
+}
+
+QString durationText(double seconds)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const auto about = [&german](double value, const QString &unit) {
+        return QStringLiteral("etwa ") + german.toString(qint64(std::max(1.0, std::round(value)))) + unit;
+    };
+    if (seconds < 60)
+        return about(seconds, QStringLiteral(" s"));
+    if (seconds < 3600)
+        return about(seconds / 60, QStringLiteral(" min"));
+    if (seconds < 48 * 3600)
+        return about(seconds / 3600, QStringLiteral(" h"));
+    const double days = seconds / 86400;
+    if (days < 365)
+        return about(days, QStringLiteral(" Tage"));
+    const double years = days / 365.25;
+    if (years >= 1e6)
+        return QStringLiteral("mehr als eine Million Jahre");
+    return about(years, std::round(years) <= 1 ? QStringLiteral(" Jahr") : QStringLiteral(" Jahre"));
+}
+
+QString patternCountText(NameCount perDomain, int domains, double namesPerSecond)
+{
+    const NameCount total = perDomain * NameCount(quint64(qMax(domains, 0)));
+    QString text = shortNameCountText(perDomain) + QStringLiteral(" Namen");
+    if (domains != 1)
+        text += QStringLiteral(" je Endung");
+    if (domains > 1)
+        text += QStringLiteral(", ") + shortNameCountText(total) + QStringLiteral(" insgesamt");
+    if (domains > 0 && namesPerSecond > 0)
+        text += QStringLiteral(", ") + durationText(total.toDouble() / namesPerSecond);
+    return text;
+}
+
+QString countLineText(const SearchRequest &request, double namesPerSecond)
+{
+    if (request.pattern.size() < 3)
+        return {};
+    if (patternUsesClasses(request.pattern) && classCharacters(request).isEmpty())
+        return {};
+    const QString forbidden = firstForbiddenCharacter(request.pattern);
+    if (!forbidden.isEmpty())
+        return forbiddenCharacterMessage(forbidden);
+    const ParsedPattern parsed = parsePattern(request);
+    if (!parsed.ok())
+        return patternProblemText(parsed);
+    if (parsed.shortestName < 3)
+        return {};
+    return patternCountText(parsed.count, int(request.tlds.size()), namesPerSecond);
 }

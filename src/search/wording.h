@@ -1,5 +1,7 @@
 #pragma once
 
+#include "namecount.h"
+#include "patternparser.h"
 #include "searchrequest.h"
 #include "verdict.h"
 
@@ -43,3 +45,22 @@ QString wildcardNotice(const QString &domain);
 QString refusalMessage(const SearchRequest &request, ValidationCode code);
 // The message that refuses a character typed into the pattern field (plain concatenation, no placeholders).
 QString forbiddenCharacterMessage(const QString &character);
+
+// Why a pattern's brackets or braces are refused, with the position ("Die eckige Klammer '[' an Stelle 3 wird nicht
+// geschlossen."); empty for a pattern without problem.
+QString patternProblemText(const ParsedPattern &parsed);
+
+// A count of names with German digit grouping ("2.100", "3.065.023.510.985.476.544.102.711.296"), or "mehr als 340
+// Sextillionen" for a count beyond 128 bits.
+QString nameCountText(NameCount count);
+// The same, short enough for a line: exact up to 999.999.999, then rounded ("etwa 7,7 Quadrilliarden").
+QString shortNameCountText(NameCount count);
+// About how long something takes: "etwa 4 s", "etwa 3 min", "etwa 2 h", "etwa 5 Tage", "etwa 12 Jahre".
+QString durationText(double seconds);
+// The count before the search: "525 Namen je Endung, 2.100 insgesamt, etwa 4 s" (one domain: "525 Namen, etwa 4 s";
+// none: "525 Namen je Endung"); without a pace (namesPerSecond 0 or less) no time.
+QString patternCountText(NameCount perDomain, int domains, double namesPerSecond);
+// The count line under the pattern field for the inputs as they stand: patternCountText, or why the pattern is
+// refused where that is a matter of the pattern itself (a character, brackets, braces); empty while the pattern is
+// too short or its "?" have no class.
+QString countLineText(const SearchRequest &request, double namesPerSecond);

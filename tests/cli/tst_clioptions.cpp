@@ -255,8 +255,9 @@ void TestCliOptions::helpNamesEveryOption()
     const QString help = cliUsage();
     for (const QChar ch : help)
         QVERIFY2(ch.unicode() < 0x80, qPrintable(QString(ch)));
-    for (const char *option : {"--tld", "--names", "--letters", "--digits", "--hyphen", "--umlauts", "--jobs", "--rate",
-                               "--server", "--confirm", "--format", "--only", "--quiet", "--help", "--version"})
+    for (const char *option :
+         {"--tld", "--names", "--letters", "--digits", "--hyphen", "--umlauts", "--jobs", "--rate", "--server",
+          "--confirm", "--format", "--only", "--quiet", "--help", "--version", "--count", "--list"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
     for (const QString &word : verdictWords())
         QVERIFY2(help.contains(word), qPrintable(word));

@@ -1,15 +1,23 @@
-// A pattern as typed or pasted, through the request checks and the candidate generator: every accepted pattern
-// yields charSetSize^wheelCount distinct candidates that differ from the pattern only at its "?".
-#include "candidategenerator.h"
+// A pattern as typed or pasted, through the request checks, the pattern reader and the generator: every accepted
+// pattern makes only names of characters a host name may hold, as long as the reader said, exactly as many as it
+// counted; a refused one says why and where.
 #include "fuzzinput.h"
 #include "hostname.h"
 #include "idnrepertoire.h"
+#include "patterngenerator.h"
+#include "patternparser.h"
 #include "searchrequest.h"
 #include "wording.h"
 
-#include <QSet>
+namespace {
 
-#include <cmath>
+bool isNameCharacter(char32_t ch)
+{
+    return (ch >= U'a' && ch <= U'z') || (ch >= U'0' && ch <= U'9') || ch == U'-' ||
+           (ch >= 0x80 && anyRegistryAcceptsCharacter(ch));
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -31,48 +39,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const ValidationCode code = validateRequest(request);
     FUZZ_CHECK((code == Valid) == refusalMessage(request, code).isEmpty());
+    const ParsedPattern parsed = parsePattern(request);
+    if (code == PatternSyntax) {
+        FUZZ_CHECK(!parsed.ok());
+        FUZZ_CHECK(parsed.position >= 1 && parsed.position <= request.pattern.size() + 1);
+        FUZZ_CHECK(refusalMessage(request, code).contains(QStringLiteral("Stelle %1").arg(parsed.position)));
+    }
     if (code != Valid)
         return 0;
 
-    // Every accepted pattern holds only what a host name may hold: a-z, 0-9, "-", "?", and letters beyond a-z that
-    // some built-in registry accepts; and it is folded already (folding it again changes nothing).
-    for (const char32_t ch : request.pattern.toUcs4()) {
-        FUZZ_CHECK((ch >= U'a' && ch <= U'z') || (ch >= U'0' && ch <= U'9') || ch == U'-' || ch == U'?' ||
-                   (ch >= 0x80 && anyRegistryAcceptsCharacter(ch)));
-    }
+    // Every accepted pattern holds only what a host name may hold, the signs of sets and words, and "?"; and it is
+    // folded already (folding it again changes nothing).
+    for (const char32_t ch : request.pattern.toUcs4())
+        FUZZ_CHECK(isNameCharacter(ch) || QStringView(u"?[]^{},").contains(QChar(ch)));
     FUZZ_CHECK(normalizePattern(request.pattern) == request.pattern);
-
-    const QList<int> positions = questionPositions(request.pattern);
-    FUZZ_CHECK(positions.size() == questionCount(request.pattern));
-    if (positions.isEmpty() || positions.size() > 3)
-        return 0;
-
-    CandidateGenerator generator;
-    generator.initCounter(int(positions.size()), request.useLetters, request.useDigits, request.useHyphen,
-                          request.useUmlauts);
-    const QString charSet = generator.charSet();
-    const double expected = std::pow(double(generator.charSetSize()), double(positions.size()));
-    if (expected > 2000)
+    FUZZ_CHECK(parsed.ok());
+    FUZZ_CHECK(parsed.shortestName >= 3 && parsed.shortestName <= kMaxLabelLength);
+    FUZZ_CHECK(parsed.shortestName <= parsed.longestName);
+    FUZZ_CHECK(!parsed.count.isZero());
+    if (parsed.count > NameCount(2000))
         return 0; // enumerate only small searches, so that many patterns get their turn
 
-    QSet<QString> seen;
-    QString candidate = request.pattern;
-    while (!generator.wheelsDone()) {
-        generator.fillCandidate(candidate, positions);
-        FUZZ_CHECK(candidate.size() == request.pattern.size());
-        for (qsizetype i = 0; i < candidate.size(); ++i) {
-            if (positions.contains(int(i)))
-                FUZZ_CHECK(charSet.contains(candidate.at(i)));
-            else
-                FUZZ_CHECK(candidate.at(i) == request.pattern.at(i));
-        }
-        FUZZ_CHECK(!seen.contains(candidate));
-        seen.insert(candidate);
+    quint64 yielded = 0;
+    for (PatternGenerator generator(parsed); !generator.atEnd(); generator.advance()) {
+        const QString &name = generator.current();
+        FUZZ_CHECK(name.size() >= parsed.shortestName && name.size() <= parsed.longestName);
+        for (const char32_t ch : name.toUcs4())
+            FUZZ_CHECK(isNameCharacter(ch));
         for (const QString &tld : std::as_const(request.tlds))
-            (void)isValidHostName(hostNameFor(candidate, tld));
-        generator.advanceCounter(1);
-        FUZZ_CHECK(seen.size() <= expected);
+            (void)isValidHostName(hostNameFor(name, tld));
+        ++yielded;
+        FUZZ_CHECK(NameCount(yielded) <= parsed.count);
     }
-    FUZZ_CHECK(double(seen.size()) == expected);
+    FUZZ_CHECK(NameCount(yielded) == parsed.count);
     return 0;
 }

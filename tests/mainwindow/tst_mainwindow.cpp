@@ -77,6 +77,9 @@ private slots:
     void noticeKeepsStopWithinReach();
     void patternFilter_data();
     void patternFilter();
+    void countLine_data();
+    void countLine();
+    void countLinePace();
     void resultMenu();
     void menuTargets_data();
     void menuTargets();
@@ -696,6 +699,24 @@ void TestMainWindow::patternFilter_data()
     QTest::newRow("e acute") << int(Qt::Key_Eacute) << none << "é"
                              << "abé"
                              << "";
+    QTest::newRow("opening bracket") << int(Qt::Key_BracketLeft) << none << "["
+                                     << "ab["
+                                     << "";
+    QTest::newRow("closing bracket") << int(Qt::Key_BracketRight) << none << "]"
+                                     << "ab]"
+                                     << "";
+    QTest::newRow("caret") << int(Qt::Key_AsciiCircum) << none << "^"
+                           << "ab^"
+                           << "";
+    QTest::newRow("opening brace") << int(Qt::Key_BraceLeft) << none << "{"
+                                   << "ab{"
+                                   << "";
+    QTest::newRow("closing brace") << int(Qt::Key_BraceRight) << none << "}"
+                                   << "ab}"
+                                   << "";
+    QTest::newRow("comma") << int(Qt::Key_Comma) << none << ","
+                           << "ab,"
+                           << "";
     QTest::newRow("euro sign") << int(Qt::Key_unknown) << none << "€"
                                << "ab" << forbidden("€");
     // Enter starts the search, which refuses the two-character pattern with its own message.
@@ -737,6 +758,83 @@ void TestMainWindow::patternFilter()
         QCOMPARE(messages.messages.at(0).icon, fromSearch ? MessageIcon::Information : MessageIcon::Error);
     }
     QVERIFY(!h.window.searchActive());
+}
+
+void TestMainWindow::countLine_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<bool>>("classes"); // letters, digits, hyphen, umlauts
+    QTest::addColumn<QString>("domains");     // "start", "none" (button "&Keine") or one domain
+    QTest::addColumn<QString>("line");
+
+    const QList<bool> letters{true, false, false, false};
+    QTest::newRow("the start pattern") << "micros?ft" << letters << "start"
+                                       << "26 Namen je Endung, 104 insgesamt";
+    QTest::newRow("consonant between vowels") << "k[aeiou][^aeiou][aeiou]" << letters << "start"
+                                              << "525 Namen je Endung, 2.100 insgesamt";
+    QTest::newRow("digits join the negated set")
+        << "k[aeiou][^aeiou][aeiou]" << QList<bool>{true, true, false, false} << "start"
+        << "775 Namen je Endung, 3.100 insgesamt";
+    QTest::newRow("one domain") << "{blau,rot}falke" << letters << ".de"
+                                << "2 Namen";
+    QTest::newRow("no domain") << "[a-f]??" << letters << "none"
+                               << "4.056 Namen je Endung";
+    QTest::newRow("umlaut box") << "m?ller" << QList<bool>{false, false, false, true} << ".de"
+                                << "4 Namen";
+    QTest::newRow("beyond 64 bits") << "a" + QString(19, '?') << letters << "start"
+                                    << "etwa 766 Quadrillionen Namen je Endung, etwa 3,1 Quadrilliarden insgesamt";
+    QTest::newRow("a refusal says where") << "ab[cd" << letters << "start"
+                                          << "Die eckige Klammer '[' an Stelle 3 wird nicht geschlossen.";
+    QTest::newRow("too short: nothing yet") << "ab" << letters << "start"
+                                            << "";
+    QTest::newRow("no class for the wildcard") << "ab?" << QList<bool>{false, false, false, false} << "start"
+                                               << "";
+}
+
+void TestMainWindow::countLine()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<bool>, classes);
+    QFETCH(QString, domains);
+    QFETCH(QString, line);
+
+    WindowHarness h;
+    h.window.load();
+    auto *count = h.find<QLabel>(QStringLiteral("PatternCount"));
+    QCOMPARE(count->text(), QStringLiteral("26 Namen je Endung, 104 insgesamt"));
+    // The line follows every input as it changes.
+    h.pattern()->setText(typed);
+    for (int i = 0; i < 4; ++i)
+        h.nameElement(i)->setChecked(classes.at(i));
+    if (domains == QLatin1String("none"))
+        h.command(5)->click();
+    else if (domains != QLatin1String("start"))
+        h.selectOnly({domains});
+    QCOMPARE(count->toolTip(), line);
+    QVERIFY(count->fontMetrics().horizontalAdvance(count->text()) <= count->width());
+}
+
+void TestMainWindow::countLinePace()
+{
+    // After a search its pace gives the time; the question for a long search counts as the line does.
+    WindowHarness h([](ScriptedResolver &resolver) {
+        resolver.setDefaultAnswer(Answer{LookupResult::NoSuchName, {}, 0});
+    });
+    h.window.load();
+    auto *count = h.find<QLabel>(QStringLiteral("PatternCount"));
+    h.pattern()->setText(QStringLiteral("ab?"));
+    h.command(0)->click();
+    QVERIFY(h.waitForIdle());
+    QVERIFY2(count->text().startsWith(QStringLiteral("26 Namen je Endung, 104 insgesamt, etwa ")),
+             qPrintable(count->text()));
+
+    h.pattern()->setText("a" + QString(19, '?'));
+    QuestionRecorder questions(false);
+    h.command(0)->click();
+    QCOMPARE(questions.questions,
+             QStringList{"Diese Suche prüft 3.065.869.060.801.447.561.898.491.904 Namen. Das kann lange dauern. "
+                         "Trotzdem beginnen?"});
+    QVERIFY(h.atRest());
 }
 
 void TestMainWindow::resultMenu()

@@ -156,12 +156,11 @@ void TestRobustness::pastedPattern_data()
     QTest::addColumn<QStringList>("taken"); // entries in the taken list when the search runs
 
     const QString letters(10000, QLatin1Char('a'));
-    QStringList tooLong;
-    for (const char *tld : {".com", ".de", ".net", ".org"})
-        tooLong << QStringLiteral("www.") + letters.left(64) + QLatin1String(tld) + QStringLiteral(" [ungültig]");
 
-    // A label may hold 63 characters: the field's 64 make a name that is filed as invalid, never looked up.
-    QTest::newRow("10,000 letters") << letters << letters.left(64) << QString() << tooLong;
+    // A label may hold 63 characters: the field's 64 make only names too long, and the search is refused.
+    QTest::newRow("10,000 letters") << letters << letters.left(64)
+                                    << "Alle Namen dieses Musters sind länger als 63 Zeichen (ab Stelle 64)."
+                                    << QStringList();
     QTest::newRow("63 letters") << letters.left(63) << letters.left(63) << QString() << QStringList();
     QTest::newRow("empty paste") << QString() << QString() << kTooShort << QStringList();
     QTest::newRow("only spaces") << QStringLiteral("     ") << QStringLiteral("     ") << kTooShort << QStringList();

@@ -85,7 +85,63 @@ void TestSearchRequest::validate_data()
                                       << "Das Zeichen '" + QString::fromUcs4(U"\U0001F600") +
                                              "' ist in Domainnamen nicht erlaubt.";
     QTest::newRow("class check comes first") << "a.?" << true << 0 << int(NoReplacementClass) << noClass;
-    QTest::newRow("many wildcards") << QString(300, '?') << true << 1 << int(Valid) << QString();
+    QTest::newRow("63 wildcards") << QString(63, '?') << true << 1 << int(Valid) << QString();
+    QTest::newRow("names longer than a label")
+        << QString(300, '?') << true << 1 << int(PatternSyntax)
+        << "Alle Namen dieses Musters sind länger als 63 Zeichen (ab Stelle 64).";
+
+    // Sets and words: refusals say where.
+    const int syntax = int(PatternSyntax);
+    QTest::newRow("set not closed") << "ab[cd" << true << 1 << syntax
+                                    << "Die eckige Klammer '[' an Stelle 3 wird nicht geschlossen.";
+    QTest::newRow("set not opened") << "abc]" << true << 1 << syntax
+                                    << "Zur eckigen Klammer ']' an Stelle 4 fehlt die öffnende Klammer '['.";
+    QTest::newRow("empty set") << "ab[]c" << true << 1 << syntax
+                               << "Die Zeichenauswahl '[]' an Stelle 3 enthält kein Zeichen.";
+    QTest::newRow("negated set leaves nothing")
+        << "ab[^a-z]" << true << 1 << syntax << "Die Zeichenauswahl '[^a-z]' an Stelle 3 enthält kein Zeichen.";
+    QTest::newRow("range high to low")
+        << "kqab[k-a]" << true << 1 << syntax
+        << "Der Bereich 'k-a' an Stelle 6 läuft rückwärts; bitte vom kleineren zum größeren Zeichen angeben.";
+    QTest::newRow("range over signs")
+        << "ab[0-z]" << true << 1 << syntax
+        << "Der Bereich '0-z' an Stelle 4 enthält Zeichen, die in keinem Domainnamen stehen können.";
+    QTest::newRow("full stop in a set") << "abcdef[a.b]" << true << 1 << syntax
+                                        << "Das Zeichen '.' an Stelle 9 kann in keinem Domainnamen stehen.";
+    QTest::newRow("wildcard in a set") << "ab[a?]" << true << 1 << syntax
+                                       << "Das Zeichen '?' an Stelle 5 kann in keinem Domainnamen stehen.";
+    QTest::newRow("Cyrillic letter in a set") << "ab[a\u0434]" << true << 1 << syntax
+                                              << "Das Zeichen '\u0434' an Stelle 5 kann in keinem Domainnamen stehen.";
+    QTest::newRow("words not closed") << "ab{x,y" << true << 1 << syntax
+                                      << "Die geschweifte Klammer '{' an Stelle 3 wird nicht geschlossen.";
+    QTest::newRow("words not opened") << "ab}" << true << 1 << syntax
+                                      << "Zur geschweiften Klammer '}' an Stelle 3 fehlt die öffnende Klammer '{'.";
+    QTest::newRow("empty braces") << "ab{}c" << true << 1 << syntax
+                                  << "Die geschweiften Klammern an Stelle 3 enthalten kein Wort.";
+    QTest::newRow("braces in braces") << "{a,{b}}cd" << true << 1 << syntax
+                                      << "Geschweifte Klammern dürfen nicht ineinander stehen (an Stelle 4).";
+    QTest::newRow("comma outside braces")
+        << "ab,c" << true << 1 << syntax
+        << "Das Komma an Stelle 3 trennt nur Wörter in geschweiften Klammern, etwa {blau,rot}.";
+    QTest::newRow("caret outside a set")
+        << "ab^c" << true << 1 << syntax
+        << "Das Zeichen '^' an Stelle 3 ist nur am Anfang eckiger Klammern erlaubt, etwa [^aeiou].";
+    QStringList words;
+    for (int i = 0; i < 1001; ++i)
+        words << QString::number(i);
+    QTest::newRow("too many words") << "ab{" + words.join(',') + "}" << true << 1 << syntax
+                                    << "Mehr als 1.000 Wörter in geschweiften Klammern (an Stelle 3).";
+    QTest::newRow("1,000 words") << "ab{" + words.mid(1).join(',') + "}" << true << 1 << int(Valid) << QString();
+    QTest::newRow("all names too long behind words")
+        << "{abc,de}" + QString(62, 'x') << true << 1 << syntax
+        << "Alle Namen dieses Musters sind länger als 63 Zeichen (ab Stelle 70).";
+    QTest::newRow("one short word is enough") << "{a,bcd}" + QString(61, 'x') << true << 1 << int(Valid) << QString();
+    QTest::newRow("shortest name too short") << "{a,bcd}x" << true << 1 << int(PatternTooShort) << tooShort;
+    QTest::newRow("negated set needs a class") << "ab[^aeiou]" << true << 0 << int(NoReplacementClass) << noClass;
+    QTest::newRow("plain set needs none") << "ab[aeiou]" << true << 0 << int(Valid) << QString();
+    QTest::newRow("capital umlauts in a set fold") << "M[ÄÖÜ]LLER" << true << 0 << int(Valid) << QString();
+    QTest::newRow("forbidden character outside a set first")
+        << "a.b[?]" << true << 1 << int(ForbiddenCharacter) << "Das Zeichen '.' ist in Domainnamen nicht erlaubt.";
 }
 
 void TestSearchRequest::validate()
@@ -108,7 +164,7 @@ void TestSearchRequest::validate()
     const ValidationCode result = validateRequest(request);
     QCOMPARE(int(result), code);
     QCOMPARE(refusalMessage(request, result), message);
-    QCOMPARE(refusalIsError(result), code == ForbiddenCharacter);
+    QCOMPARE(refusalIsError(result), code == ForbiddenCharacter || code == PatternSyntax);
     QCOMPARE(anyTldSelected(request), tld);
 }
 

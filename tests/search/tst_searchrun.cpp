@@ -187,6 +187,7 @@ private slots:
     void invalidNamesNotLookedUp();
     void hitCountAndProgress();
     void patternWithoutWildcard();
+    void setsFollowDomainRules();
     void jobsOneIsStrict();
     void stopBeforeLookups();
     void stopDuringLookups();
@@ -557,13 +558,15 @@ void TestSearchRun::invalidNamesNotLookedUp()
     // Four probes; ten valid candidates, two domains, free: one question for the bare domain each.
     QCOMPARE(resolver.lookupCount(), 4 + 20);
 
+    // A word of 64 letters makes a label one too long (a pattern whose names are all that long is refused).
     ScriptedResolver resolver2;
-    SearchRun run2(makeRequest(QString(64, 'a')), &resolver2, 16);
+    SearchRun run2(makeRequest("{" + QString(64, 'a') + ",bcd}"), &resolver2, 16);
     Recorder recorder2(run2);
     QVERIFY(runToEnd(run2, recorder2));
-    QCOMPARE(recorder2.entryTexts(), QStringList{"www." + QString(64, 'a') + ".test [ungültig]"});
-    QCOMPARE(resolver2.lookupCount(), 0);
-    QCOMPARE(recorder2.statusTexts, QStringList{"Fertig."});
+    QCOMPARE(recorder2.entryTexts().first(), "www." + QString(64, 'a') + ".test [ungültig]");
+    QCOMPARE(recorder2.entryTexts().size(), 2);
+    QVERIFY(!resolver2.lookups().join(' ').contains(QString(64, 'a')));
+    QCOMPARE(recorder2.statusTexts.last(), QStringLiteral("Fertig."));
 }
 
 void TestSearchRun::hitCountAndProgress()
@@ -590,9 +593,23 @@ void TestSearchRun::hitCountAndProgress()
 
     // A pattern no search could finish: the total saturates instead of wrapping around.
     ScriptedResolver idle;
-    const SearchRun endless(makeRequest(QString(64, '?'), {".test", ".example"}, true, true, true), &idle);
+    const SearchRun endless(makeRequest(QString(63, '?'), {".test", ".example"}, true, true, true), &idle);
     QCOMPARE(endless.totalHosts(), std::numeric_limits<qint64>::max());
     QCOMPARE(endless.charSetSize(), 37);
+}
+
+void TestSearchRun::setsFollowDomainRules()
+{
+    // Umlauts of a set fold as names fold; a name with a letter its domain does not accept is invalid, unasked.
+    ScriptedResolver resolver;
+    SearchRequest request = makeRequest(normalizePattern("M[AÄ]LLER"), {".co.uk", ".de"}, false);
+    SearchRun run(request, &resolver, 16);
+    Recorder recorder(run);
+    QVERIFY(runToEnd(run, recorder));
+    QCOMPARE(recorder.entryTexts(),
+             (QStringList{"www.maller.co.uk", "www.maller.de", "www.mäller.co.uk [ungültig]", "www.mäller.de"}));
+    QVERIFY(!resolver.lookups().join(' ').contains("xn--mller-gra.co.uk"));
+    QVERIFY(resolver.lookups().contains("xn--mller-gra.de"));
 }
 
 void TestSearchRun::patternWithoutWildcard()
