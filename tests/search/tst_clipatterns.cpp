@@ -108,8 +108,9 @@ void TestCliPatterns::searchWithSets()
                cleanCliEnvironment());
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.err, QString());
-    QCOMPARE(result.out, QStringLiteral("host,verdict,address\nwww.kaba.test,taken,192.0.2.50\nwww.keba.test,free,\n"
-                                        "www.kabe.test,free,\nwww.kebe.test,free,\n"));
+    QCOMPARE(result.out,
+             QStringLiteral("host,verdict,address,registry\nwww.kaba.test,taken,192.0.2.50,unchecked\n"
+                            "www.keba.test,free,,unchecked\nwww.kabe.test,free,,unchecked\nwww.kebe.test,free,,unchecked\n"));
 
     // Words, and umlauts in a set under a domain that takes them and one that does not.
     const CliResult words =
