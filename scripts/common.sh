@@ -39,7 +39,10 @@ build_project() {
     local dir=${1:-$DOMFALKE_BUILD}
     shift || true
     if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S "$DOMFALKE_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" || return 1
+        # ccache, where someone installed it, makes a build in a second clone cheap; nothing needs it.
+        local launcher=()
+        command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        cmake -S "$DOMFALKE_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" || return 1
     fi
     cmake --build "$dir" --parallel "$(nproc)"
 }
