@@ -119,10 +119,10 @@ void TestCliPatterns::searchWithSets()
     QCOMPARE(words.exitCode, 0);
     const QStringList rows = words.out.split('\n');
     QCOMPARE(rows.size(), 1 + 3 * 6 + 1);
-    QVERIFY(rows.contains("www.xn--mller-kva.de,taken,203.0.113.40"));
-    QVERIFY(rows.contains("www.xn--mller-kva.co.uk,invalid,"));
-    QCOMPARE(rows.at(1), "www.blauer.test,free,");
-    QCOMPARE(rows.at(rows.size() - 2), "www.xn--mllerfalke-9db.co.uk,invalid,");
+    QVERIFY(rows.contains("www.xn--mller-kva.de,taken,203.0.113.40,unchecked"));
+    QVERIFY(rows.contains("www.xn--mller-kva.co.uk,invalid,,unchecked"));
+    QCOMPARE(rows.at(1), "www.blauer.test,free,,unchecked");
+    QCOMPARE(rows.at(rows.size() - 2), "www.xn--mllerfalke-9db.co.uk,invalid,,unchecked");
 }
 
 QTEST_GUILESS_MAIN(TestCliPatterns)
