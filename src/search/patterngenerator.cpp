@@ -93,8 +93,8 @@ void PatternGenerator::buildVariant(bool first)
 
 void PatternGenerator::nextWords()
 {
-    // The next choice of words, the leftmost group fastest. Groups that can be written in place are, each as it moves
-    // (those before the one that moved went back to their first word); the sets start over.
+    // The next choice of words, the leftmost group fastest. Groups that can be written in place are written as they
+    // move (those before the one that moved go back to their first word), and the sets start over.
     std::size_t g = 0;
     if (!m_inPlace.empty()) {
         QChar *out = m_candidate.data();

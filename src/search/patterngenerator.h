@@ -55,12 +55,12 @@ private:
 
     // The pattern's elements as words: a group's words, a piece as one word of its own.
     std::vector<QList<PatternWord>> m_words;
-    std::vector<int> m_groups;      // indexes of the groups in m_words, left to right
-    std::vector<int> m_choice;      // the word each element stands on (0 but for groups)
-    std::vector<int> m_offsets;     // where each element begins in the current name
+    std::vector<int> m_groups;  // indexes of the groups in m_words, left to right
+    std::vector<int> m_choice;  // the word each element stands on (0 but for groups)
+    std::vector<int> m_offsets; // where each element begins in the current name
     // The leftmost groups, as long as they can be written in place (none when a word holds a set).
     std::vector<InPlaceGroup> m_inPlace;
-    CandidateGenerator m_wheels;    // the sets of the current choice
+    CandidateGenerator m_wheels; // the sets of the current choice
     QList<int> m_positions;
     QString m_candidate;
     int m_lastElementSize = 0;
