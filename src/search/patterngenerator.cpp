@@ -13,6 +13,8 @@ PatternGenerator::PatternGenerator(const ParsedPattern &parsed)
             m_lastElementSize = int(it->piece.text.size());
     }
     // Every element as a list of words, a piece as the one word of its own, so that a name is laid out in one walk.
+    // Words of one piece of literal text each, all of one length, can be written over one another.
+    std::vector<bool> sameLength;
     for (const PatternElement &element : parsed.elements) {
         if (element.isGroup()) {
             m_groups.push_back(int(m_words.size()));
@@ -21,19 +23,30 @@ PatternGenerator::PatternGenerator(const ParsedPattern &parsed)
                     m_wordsHoldSets = m_wordsHoldSets || piece.kind == PatternPiece::Kind::Set;
             }
             m_words.push_back(element.words);
-            // Words of one piece of literal text each, all of one length, can be written over one another.
-            const auto sameLength = [&element](const PatternWord &word) {
+            const auto oneLength = [&element](const PatternWord &word) {
                 return word.pieces.size() == 1 && word.pieces.constFirst().kind == PatternPiece::Kind::Literal &&
                        word.pieces.constFirst().text.size() == element.words.constFirst().pieces.value(0).text.size();
             };
-            m_sameLength.push_back(std::all_of(element.words.cbegin(), element.words.cend(), sameLength));
+            sameLength.push_back(std::all_of(element.words.cbegin(), element.words.cend(), oneLength));
         } else {
             m_words.push_back({PatternWord{{element.piece}}});
         }
     }
+    // Words with sets move the sets and may change their number: every choice is laid out afresh.
+    for (std::size_t g = 0; !m_wordsHoldSets && g < m_groups.size() && sameLength[g]; ++g) {
+        InPlaceGroup group;
+        group.element = std::size_t(m_groups[g]);
+        const QList<PatternWord> &words = m_words[group.element];
+        group.words = int(words.size());
+        group.wordLength = words.constFirst().pieces.value(0).text.size();
+        for (const PatternWord &word : words) {
+            const QString &text = word.pieces.constFirst().text;
+            group.chars.insert(group.chars.end(), text.utf16(), text.utf16() + text.size());
+        }
+        m_inPlace.push_back(std::move(group));
+    }
     m_choice.assign(m_words.size(), 0);
     m_offsets.assign(m_words.size(), 0);
-    m_done = false;
     buildVariant(true);
 }
 
@@ -75,47 +88,43 @@ void PatternGenerator::buildVariant(bool first)
         m_wheels.initWheels(sets);
     else
         m_wheels.resetWheels();
-}
-
-int PatternGenerator::nextChoice()
-{
-    for (std::size_t g = 0; g < m_groups.size(); ++g) {
-        const auto at = std::size_t(m_groups[g]);
-        if (++m_choice[at] < int(m_words[at].size()))
-            return int(g);
-        m_choice[at] = 0;
-    }
-    return -1;
-}
-
-bool PatternGenerator::replaceWordsInPlace(int changed)
-{
-    // Literal words of the same length as those they follow ("{a,b,c}"): written over them, as sets are.
-    if (m_wordsHoldSets)
-        return false;
-    for (int g = 0; g <= changed; ++g) {
-        if (!m_sameLength[std::size_t(g)])
-            return false;
-    }
-    QChar *out = m_candidate.data();
-    for (int g = 0; g <= changed; ++g) {
-        const auto e = std::size_t(m_groups[std::size_t(g)]);
-        const QString &word = m_words[e].at(m_choice[e]).pieces.constFirst().text;
-        std::copy(word.cbegin(), word.cend(), out + m_offsets[e]);
-    }
-    m_wheels.resetWheels();
-    if (m_wheels.wheelCount() > 0)
-        m_wheels.fillCandidate(m_candidate, m_positions);
-    return true;
+    m_turn = m_wheels.wheelCount() > 0 ? Turn::Wheels : Turn::Words;
 }
 
 void PatternGenerator::nextWords()
 {
-    const int changed = nextChoice();
-    if (changed < 0) {
-        m_done = true;
-        return;
+    // The next choice of words, the leftmost group fastest. Groups that can be written in place are written as they
+    // move (those before the one that moved go back to their first word), and the sets start over.
+    std::size_t g = 0;
+    if (!m_inPlace.empty()) {
+        QChar *out = m_candidate.data();
+        for (; g < m_inPlace.size(); ++g) {
+            const InPlaceGroup &group = m_inPlace[g];
+            int &choice = m_choice[group.element];
+            if (++choice == group.words)
+                choice = 0;
+            // Words are short: a loop of their own costs less than a call to copy them.
+            const char16_t *word = group.chars.data() + choice * group.wordLength;
+            QChar *at = out + m_offsets[group.element];
+            for (qsizetype i = 0; i < group.wordLength; ++i)
+                at[i] = QChar(word[i]);
+            if (choice != 0) {
+                if (m_turn == Turn::Wheels) {
+                    m_wheels.resetWheels();
+                    m_wheels.fillCandidate(m_candidate, m_positions);
+                }
+                return;
+            }
+        }
     }
-    if (!replaceWordsInPlace(changed))
-        buildVariant(false);
+    // A group beyond them moved: the name is laid out afresh.
+    for (; g < m_groups.size(); ++g) {
+        const auto at = std::size_t(m_groups[g]);
+        if (++m_choice[at] < int(m_words[at].size())) {
+            buildVariant(false);
+            return;
+        }
+        m_choice[at] = 0;
+    }
+    m_turn = Turn::Done;
 }
