@@ -40,8 +40,8 @@ bool CliSession::prepare(QString *error)
     if (!names->open(m_options.namesFile, error))
         return false;
     m_names = names.get();
-    connect(m_names, &NamesHostSource::lineRefused, this, &CliSession::onLineMessage);
-    connect(m_names, &NamesHostSource::lineNoted, this, &CliSession::onLineMessage);
+    connect(m_names, &NamesHostSource::lineRefused, this, &CliSession::onLineRefused);
+    connect(m_names, &NamesHostSource::lineNoted, this, &CliSession::onLineNoted);
     m_source = std::move(names);
     return true;
 }
@@ -103,12 +103,19 @@ void CliSession::onFinished(SearchOutcome outcome)
     m_progress.hide();
     m_writer.end();
     int status = m_status;
-    if (status == ExitCompleted && m_names && m_names->refusedLines() > 0)
+    // Counted here: the names list goes with the run when DNS is through, and the registry may take longer.
+    if (status == ExitCompleted && m_refusedLines > 0)
         status = ExitRefused;
     emit done(status);
 }
 
-void CliSession::onLineMessage(qint64 line, const QString &message)
+void CliSession::onLineRefused(qint64 line, const QString &message)
+{
+    ++m_refusedLines;
+    onLineNoted(line, message);
+}
+
+void CliSession::onLineNoted(qint64 line, const QString &message)
 {
     printMessage(QStringLiteral("Zeile %1: %2").arg(line).arg(message));
 }

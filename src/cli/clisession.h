@@ -47,8 +47,9 @@ private:
     void onRow(RowRef at, const Verdict &verdict);
     void onSearchFinished(SearchOutcome outcome);
     void onFinished(SearchOutcome outcome);
-    // A names line refused, or noted ("... wird als ... geprüft").
-    void onLineMessage(qint64 line, const QString &message);
+    // A names line refused (counted for the exit status), or noted ("... wird als ... geprüft").
+    void onLineRefused(qint64 line, const QString &message);
+    void onLineNoted(qint64 line, const QString &message);
     void onInventedAnswers();
     void onWildcardDomain(const QString &domain);
     void printMessage(const QString &text);
@@ -66,7 +67,8 @@ private:
     std::deque<std::pair<qint64, qint64>> m_paceSamples;
 
     std::unique_ptr<HostSource> m_source; // until start()
-    NamesHostSource *m_names = nullptr;   // inside the session's run
+    NamesHostSource *m_names = nullptr;   // inside the session's run, which deletes it when DNS is through
+    qint64 m_refusedLines = 0;
     SearchSession m_session;
     qint64 m_total = -1; // host names in all, as the run last knew it
     int m_status = ExitCompleted;

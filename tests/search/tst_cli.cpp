@@ -73,6 +73,7 @@ private slots:
     void umlautClass();
     void confirm();
     void confirmInterrupted();
+    void confirmWithARefusedLine();
     void confirmOverWhois_data();
     void confirmOverWhois();
     void confirmAgainstABaseThatDeniesEverything();
@@ -448,6 +449,24 @@ void TestCli::confirm()
 
 // Ctrl-C while a registry is still silent: the program ends at once, and every row filed until then is printed; a
 // name whose registry answered already (behind the silent one) with that answer, those still waiting as unconfirmed.
+void TestCli::confirmWithARefusedLine()
+{
+    // The registry answers after DNS is through (and the names list gone with the search): a refused line still
+    // makes the exit status 2.
+    RdapTestServer registry{QHostAddress(QString(kOwnLoopback))};
+    QVERIFY(registry.isListening());
+    RdapTestServer::Answer slow = RdapTestServer::Answer::notFound();
+    slow.delayMs = 500;
+    registry.script("/domain/kqfree.test", {slow});
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const CliResult result = runCli({"--names", "-", "--confirm", "--format", "csv", "--server", m_dns.server()},
+                                    confirmEnvironment(folder, registry), "kqfree.test\nk_q.test\n");
+    QCOMPARE(result.err, "Zeile 2: " + Expected::forbidden("_") + "\n");
+    QCOMPARE(result.out, "host,verdict,address,registry\nwww.kqfree.test,free,,free\n");
+    QCOMPARE(result.exitCode, 2);
+}
+
 void TestCli::confirmInterrupted()
 {
     RdapTestServer registry{QHostAddress(QString(kOwnLoopback))};
