@@ -11,8 +11,8 @@
 #include "patternfilter.h"
 #include "patternparser.h"
 #include "pictures.h"
-#include "registrationdialog.h"
 #include "product.h"
+#include "registrationdialog.h"
 #include "resultlistmodel.h"
 #include "resultlistview.h"
 #include "resultmenu.h"
@@ -38,8 +38,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QShortcut>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSlider>
 #include <QTime>
 
@@ -139,7 +139,7 @@ std::unique_ptr<Resolver> systemResolver(QString *error)
 Main::Main(ResolverFactory resolverFactory, QWidget *parent)
     : QWidget(parent), m_resolverFactory(resolverFactory ? std::move(resolverFactory) : systemResolver)
 {
-    setObjectName(QStringLiteral("Main"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(twipsToPixels(kClientWidthTwips), twipsToPixels(kClientHeightTwips));
@@ -204,9 +204,9 @@ void Main::createControls()
 
     // The pattern with its fixed prefix, and the two buttons that tick all domains or none.
     m_patternFrame =
-        frame("Frame5", QStringLiteral("Muster für den gesuchten Domain-Namen"), twips(1920, 60, 6255, 855));
+        frame("patternFrame", QStringLiteral("Muster für den gesuchten Domain-Namen"), twips(1920, 60, 6255, 855));
     m_prefix = new QLineEdit(QStringLiteral("www."), m_patternFrame);
-    m_prefix->setObjectName(QStringLiteral("Text1"));
+    m_prefix->setObjectName(QStringLiteral("prefixField"));
     m_prefix->setReadOnly(true);
     m_prefix->setAccessibleName(QStringLiteral("Präfix www."));
     m_prefix->setAccessibleDescription(QStringLiteral("Jeder geprüfte Name beginnt mit www."));
@@ -219,7 +219,7 @@ void Main::createControls()
     m_prefix->setGeometry(prefixRect);
 
     m_pattern = new QLineEdit(QStringLiteral("micros?ft"), m_patternFrame);
-    m_pattern->setObjectName(QStringLiteral("TBFixText"));
+    m_pattern->setObjectName(QStringLiteral("patternField"));
     m_pattern->setMaxLength(64);
     m_pattern->setAccessibleName(QStringLiteral("Muster"));
     m_pattern->setAccessibleDescription(
@@ -230,7 +230,7 @@ void Main::createControls()
     m_pattern->setGeometry(patternRect);
     // How many names the inputs make, under the field; what the unfolded domain list covers is only this line.
     m_countLine = new QLabel(m_patternFrame);
-    m_countLine->setObjectName(QStringLiteral("PatternCount"));
+    m_countLine->setObjectName(QStringLiteral("countLine"));
     m_countLine->setGeometry(twips(660, 615, 5475, 225));
     m_countLine->setAccessibleName(QStringLiteral("Anzahl der Namen"));
     connect(m_pattern, &QLineEdit::textChanged, this, &Main::updateCountLine);
@@ -238,19 +238,20 @@ void Main::createControls()
     m_pattern->installEventFilter(filter);
     connect(filter, &PatternFilter::startRequested, this, &Main::startOnEnter);
 
-    m_startButton = button(this, "Command1_0", QStringLiteral("&Suche beginnen"), twips(5820, 4680, 2355, 435),
+    m_startButton = button(this, "startButton", QStringLiteral("&Suche beginnen"), twips(5820, 4680, 2355, 435),
                            &Main::startOrStopSearch);
-    m_endButton = button(this, "Command1_1", QStringLiteral("&Ende"), twips(4440, 4680, 1215, 435), &Main::closeWindow);
-    m_infoButton = button(this, "Command1_2", QStringLiteral("&Info"), twips(1920, 4680, 1215, 435), &Main::showAbout);
-    m_helpButton = button(this, "Command1_3", QStringLiteral("&Hilfe"), twips(3180, 4680, 1215, 435), &Main::showHelp);
+    m_endButton = button(this, "endButton", QStringLiteral("&Ende"), twips(4440, 4680, 1215, 435), &Main::closeWindow);
+    m_infoButton = button(this, "infoButton", QStringLiteral("&Info"), twips(1920, 4680, 1215, 435), &Main::showAbout);
+    m_helpButton = button(this, "helpButton", QStringLiteral("&Hilfe"), twips(3180, 4680, 1215, 435), &Main::showHelp);
     m_allButton =
-        button(m_patternFrame, "Command1_4", QStringLiteral("&Alle"), twips(5100, 300, 495, 315), &Main::selectAllTlds);
+        button(m_patternFrame, "allButton", QStringLiteral("&Alle"), twips(5100, 300, 495, 315), &Main::selectAllTlds);
     m_noneButton =
-        button(m_patternFrame, "Command1_5", QStringLiteral("&Keine"), twips(5640, 300, 495, 315), &Main::selectNoTlds);
+        button(m_patternFrame, "noneButton", QStringLiteral("&Keine"), twips(5640, 300, 495, 315), &Main::selectNoTlds);
 
     // What a "?" may become.
-    m_classFrame = frame("Frame4", QStringLiteral("Fragezeichen (?) im zu prüfenden Namen sollen ersetzt werden durch"),
-                         twips(1920, 1080, 6255, 915));
+    m_classFrame =
+        frame("classFrame", QStringLiteral("Fragezeichen (?) im zu prüfenden Namen sollen ersetzt werden durch"),
+              twips(1920, 1080, 6255, 915));
     auto classBox = [this](const char *name, const QString &caption, const QRect &rect, bool ticked) {
         auto *box = new QCheckBox(caption, m_classFrame);
         box->setObjectName(QLatin1String(name));
@@ -260,16 +261,16 @@ void Main::createControls()
     };
     // Four boxes do not fit side by side in the frame at a readable size: the umlauts, an extension of the letters,
     // take a second line under them.
-    m_letters = classBox("NameElementChk_0", QStringLiteral("Buchstaben (a - z)"), twips(120, 285, 1815, 255), true);
-    m_digits = classBox("NameElementChk_1", QStringLiteral("Zahlen (0 - 9)"), twips(2220, 285, 1815, 255), false);
-    m_hyphen = classBox("NameElementChk_2", QStringLiteral("Bindestrich ( - )"), twips(4320, 285, 1815, 255), false);
-    m_umlauts = classBox("NameElementChk_3", QStringLiteral("Umlaute (ä, ö, ü, ß)"), twips(120, 570, 3915, 255), false);
+    m_letters = classBox("lettersBox", QStringLiteral("Buchstaben (a - z)"), twips(120, 285, 1815, 255), true);
+    m_digits = classBox("digitsBox", QStringLiteral("Zahlen (0 - 9)"), twips(2220, 285, 1815, 255), false);
+    m_hyphen = classBox("hyphenBox", QStringLiteral("Bindestrich ( - )"), twips(4320, 285, 1815, 255), false);
+    m_umlauts = classBox("umlautsBox", QStringLiteral("Umlaute (ä, ö, ü, ß)"), twips(120, 570, 3915, 255), false);
     for (QCheckBox *box : {m_letters, m_digits, m_hyphen, m_umlauts})
         connect(box, &QCheckBox::toggled, this, &Main::updateCountLine);
 
     // The results: free names left, taken or invalid ones right.
-    m_resultFrame =
-        frame("Frame1", QStringLiteral("Ergebnisse (Einträge klicken für Optionen)"), twips(1920, 2160, 6255, 2355));
+    m_resultFrame = frame("resultFrame", QStringLiteral("Ergebnisse (Einträge klicken für Optionen)"),
+                          twips(1920, 2160, 6255, 2355));
     struct ListDesign
     {
         ResultList list;
@@ -287,7 +288,7 @@ void Main::createControls()
     for (const ListDesign &design : designs) {
         const auto index = std::size_t(design.list);
         auto *label = new QLabel(design.label, m_resultFrame);
-        label->setObjectName(QStringLiteral("Label2_%1").arg(int(design.list)));
+        label->setObjectName(design.list == FreeList ? QStringLiteral("freeLabel") : QStringLiteral("takenLabel"));
         // The label grows upwards to the height of a line of text; it keeps its bottom edge above the list.
         QRect rect = design.labelRect;
         rect.setTop(design.listRect.top() - kLinePixels);
@@ -325,11 +326,11 @@ void Main::createControls()
     connect(m_resultMenu->automaticCheckAction(), &QAction::toggled, this, &Main::onAutomaticCheckToggled);
     createWatchList();
 
-    m_zenFrame = frame("Frame7", QStringLiteral("Zen"), twips(60, 60, 1755, 4455));
-    createAnimation(m_zenFrame);
+    m_animationFrame = frame("animationFrame", QStringLiteral("Zen"), twips(60, 60, 1755, 4455));
+    createAnimation(m_animationFrame);
 
-    m_progress = new QProgressBar(m_zenFrame);
-    m_progress->setObjectName(QStringLiteral("pbar"));
+    m_progress = new QProgressBar(m_animationFrame);
+    m_progress->setObjectName(QStringLiteral("progressBar"));
     m_progress->setAccessibleName(QStringLiteral("Fortschritt der Suche"));
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
@@ -337,7 +338,7 @@ void Main::createControls()
     m_progress->setGeometry(twips(120, 4140, 1515, 135));
 
     m_banner = new QLabel(this);
-    m_banner->setObjectName(QStringLiteral("Image1"));
+    m_banner->setObjectName(QStringLiteral("banner"));
     m_banner->setPixmap(bannerPicture());
     m_banner->setScaledContents(true);
     m_banner->setGeometry(twips(60, 4680, 1755, 435));
@@ -374,7 +375,7 @@ void Main::layoutResults()
 void Main::createAnimation(QWidget *frame)
 {
     m_viewport = new QWidget(frame);
-    m_viewport->setObjectName(QStringLiteral("Pic"));
+    m_viewport->setObjectName(QStringLiteral("animationView"));
     m_viewport->setAccessibleName(QStringLiteral("Animation"));
     m_viewport->setGeometry(twips(120, 300, 1515, 3315));
     QPalette black = m_viewport->palette();
@@ -383,7 +384,7 @@ void Main::createAnimation(QWidget *frame)
     m_viewport->setAutoFillBackground(true);
 
     m_picture = new QLabel(m_viewport);
-    m_picture->setObjectName(QStringLiteral("Wic"));
+    m_picture->setObjectName(QStringLiteral("animationPicture"));
     m_picture->setAccessibleName(QStringLiteral("Landschaftsbild"));
     m_picture->setAccessibleDescription(QStringLiteral("Zieht langsam durch das Fenster; der Regler darunter stellt "
                                                        "die Geschwindigkeit ein."));
@@ -392,7 +393,7 @@ void Main::createAnimation(QWidget *frame)
     m_picture->setGeometry(QRect(QPoint(kWicDesignLeft, 0), picture.isNull() ? kWicDesignSize : picture.size()));
 
     m_slider = new QSlider(Qt::Horizontal, frame);
-    m_slider->setObjectName(QStringLiteral("TickSlider"));
+    m_slider->setObjectName(QStringLiteral("speedSlider"));
     m_slider->setAccessibleName(QStringLiteral("Geschwindigkeit der Animation"));
     m_slider->setGeometry(twips(120, 3720, 1515, 300));
     m_slider->setRange(1, 13);
@@ -404,7 +405,7 @@ void Main::createAnimation(QWidget *frame)
     connect(m_slider, &QSlider::valueChanged, this,
             [this](int position) { setTickInterval(Animation::tickInterval(position)); });
 
-    m_tick.setObjectName(QStringLiteral("Tick"));
+    m_tick.setObjectName(QStringLiteral("animationTimer"));
     m_tick.setParent(this);
     m_tick.setInterval(kTickIntervalMs);
     connect(&m_tick, &QTimer::timeout, this, &Main::scrollAnimation);
@@ -436,7 +437,7 @@ void Main::fitFonts()
 
     QFont boldFont = windowFont;
     boldFont.setBold(true);
-    const std::array<QGroupBox *, 4> frames{m_patternFrame, m_classFrame, m_resultFrame, m_zenFrame};
+    const std::array<QGroupBox *, 4> frames{m_patternFrame, m_classFrame, m_resultFrame, m_animationFrame};
     QList<CaptionBox> bold;
     for (const QGroupBox *box : frames)
         bold.append({box->title(), QSize(box->width() - 16, 20), flags});

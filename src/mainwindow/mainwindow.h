@@ -6,8 +6,8 @@
 #include "sessionrows.h"
 #include "verdict.h"
 
-#include <QPointer>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QTimer>
@@ -154,7 +154,7 @@ private:
     QGroupBox *m_patternFrame = nullptr;
     QGroupBox *m_classFrame = nullptr;
     QGroupBox *m_resultFrame = nullptr;
-    QGroupBox *m_zenFrame = nullptr;
+    QGroupBox *m_animationFrame = nullptr;
     QLineEdit *m_prefix = nullptr;
     QLineEdit *m_pattern = nullptr;
     QLabel *m_countLine = nullptr;

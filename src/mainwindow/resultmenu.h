@@ -23,7 +23,7 @@ QString asciiHost(const QString &host);
 // without a www host, nothing for an invalid name, else the www host; always in the ASCII form.
 QString siteTarget(const QString &host, VerdictKind kind);
 
-// The pop-up menu of the result lists, "pummain". Preparing it (captions for the list, the entry it acts on) is
+// The pop-up menu of the result lists, "resultMenu". Preparing it (captions for the list, the entry it acts on) is
 // separate from showing it, so that its commands can be triggered without an open menu.
 class ResultMenu final : public QObject
 {
