@@ -59,7 +59,7 @@ private:
 Figures measure(const QString &pattern, bool check)
 {
     Figures f;
-    Main window([](QString *) -> std::unique_ptr<Resolver> { return std::make_unique<ScriptedResolver>(); });
+    MainWindow window([](QString *) -> std::unique_ptr<Resolver> { return std::make_unique<ScriptedResolver>(); });
     window.setAutomaticRegistryCheck(check, false);
     window.load();
     window.findChild<QLineEdit *>(QStringLiteral("patternField"))->setText(pattern);

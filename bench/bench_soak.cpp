@@ -212,7 +212,7 @@ Figures throughWindow(qint64 target, StallMeter &stalls)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     SaveUserSetting(kFirstRunNoticeKey, VersionText(1));
 
-    Main window([&f](QString *) -> std::unique_ptr<Resolver> { return makeResolver(&f.lookups); });
+    MainWindow window([&f](QString *) -> std::unique_ptr<Resolver> { return makeResolver(&f.lookups); });
     // Nothing leaves the machine: no registry is asked after the search.
     window.setAutomaticRegistryCheck(false, false);
     window.load();

@@ -136,7 +136,7 @@ std::unique_ptr<Resolver> systemResolver(QString *error)
 
 } // namespace
 
-Main::Main(ResolverFactory resolverFactory, QWidget *parent)
+MainWindow::MainWindow(ResolverFactory resolverFactory, QWidget *parent)
     : QWidget(parent), m_resolverFactory(resolverFactory ? std::move(resolverFactory) : systemResolver)
 {
     setObjectName(QStringLiteral("mainWindow"));
@@ -156,33 +156,33 @@ Main::Main(ResolverFactory resolverFactory, QWidget *parent)
     m_session->setRows(this);
     m_session->setAutomaticChecks(m_automaticCheck);
     SearchSession *session = m_session.get();
-    connect(session, &SearchSession::rowAdded, this, &Main::onRowAdded);
-    connect(session, &SearchSession::rowChecked, this, &Main::onRowChecked);
-    connect(session, &SearchSession::rowMoved, this, &Main::onRowMoved);
-    connect(session, &SearchSession::lookupStarted, this, &Main::onLookupStarted);
-    connect(session, &SearchSession::slowedDown, this, &Main::onSlowedDown);
-    connect(session, &SearchSession::wildcardDomainFound, this, &Main::onWildcardDomain);
-    connect(session, &SearchSession::inventedAnswersFound, this, &Main::onInventedAnswers);
+    connect(session, &SearchSession::rowAdded, this, &MainWindow::onRowAdded);
+    connect(session, &SearchSession::rowChecked, this, &MainWindow::onRowChecked);
+    connect(session, &SearchSession::rowMoved, this, &MainWindow::onRowMoved);
+    connect(session, &SearchSession::lookupStarted, this, &MainWindow::onLookupStarted);
+    connect(session, &SearchSession::slowedDown, this, &MainWindow::onSlowedDown);
+    connect(session, &SearchSession::wildcardDomainFound, this, &MainWindow::onWildcardDomain);
+    connect(session, &SearchSession::inventedAnswersFound, this, &MainWindow::onInventedAnswers);
     // Notices go to the notice line, never into a box: the search and its stop button stay within reach.
     connect(session, &SearchSession::registryWarning, m_notice, &NoticeLine::addNotice);
-    connect(session, &SearchSession::progressChanged, this, &Main::onProgress);
-    connect(session, &SearchSession::registryProgress, this, &Main::onRegistryProgress);
-    connect(session, &SearchSession::searchFinished, this, &Main::onSearchFinished);
-    connect(session, &SearchSession::finished, this, &Main::onSessionFinished);
-    connect(session, &SearchSession::phaseChanged, this, &Main::onSessionPhaseChanged);
+    connect(session, &SearchSession::progressChanged, this, &MainWindow::onProgress);
+    connect(session, &SearchSession::registryProgress, this, &MainWindow::onRegistryProgress);
+    connect(session, &SearchSession::searchFinished, this, &MainWindow::onSearchFinished);
+    connect(session, &SearchSession::finished, this, &MainWindow::onSessionFinished);
+    connect(session, &SearchSession::phaseChanged, this, &MainWindow::onSessionPhaseChanged);
 
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(kFilingIntervalMs);
-    connect(&m_flushTimer, &QTimer::timeout, this, &Main::flushEntries);
+    connect(&m_flushTimer, &QTimer::timeout, this, &MainWindow::flushEntries);
 }
 
-Main::~Main()
+MainWindow::~MainWindow()
 {
     // The session goes first: its run may still hold lookups, and what it reports needs the lists.
     m_session.reset();
 }
 
-void Main::createControls()
+void MainWindow::createControls()
 {
     auto frame = [this](const char *name, const QString &title, const QRect &rect) {
         auto *box = new QGroupBox(title, this);
@@ -191,7 +191,7 @@ void Main::createControls()
         return box;
     };
     auto button = [this](QWidget *parent, const char *name, const QString &caption, const QRect &rect,
-                         void (Main::*action)()) {
+                         void (MainWindow::*action)()) {
         auto *made = new QPushButton(caption, parent);
         made->setObjectName(QLatin1String(name));
         // Enter presses the focused button. None is the window's default button, so Enter anywhere else does
@@ -233,20 +233,23 @@ void Main::createControls()
     m_countLine->setObjectName(QStringLiteral("countLine"));
     m_countLine->setGeometry(twips(660, 615, 5475, 225));
     m_countLine->setAccessibleName(QStringLiteral("Anzahl der Namen"));
-    connect(m_pattern, &QLineEdit::textChanged, this, &Main::updateCountLine);
+    connect(m_pattern, &QLineEdit::textChanged, this, &MainWindow::updateCountLine);
     auto *filter = new PatternFilter(this);
     m_pattern->installEventFilter(filter);
-    connect(filter, &PatternFilter::startRequested, this, &Main::startOnEnter);
+    connect(filter, &PatternFilter::startRequested, this, &MainWindow::startOnEnter);
 
     m_startButton = button(this, "startButton", QStringLiteral("&Suche beginnen"), twips(5820, 4680, 2355, 435),
-                           &Main::startOrStopSearch);
-    m_endButton = button(this, "endButton", QStringLiteral("&Ende"), twips(4440, 4680, 1215, 435), &Main::closeWindow);
-    m_infoButton = button(this, "infoButton", QStringLiteral("&Info"), twips(1920, 4680, 1215, 435), &Main::showAbout);
-    m_helpButton = button(this, "helpButton", QStringLiteral("&Hilfe"), twips(3180, 4680, 1215, 435), &Main::showHelp);
-    m_allButton =
-        button(m_patternFrame, "allButton", QStringLiteral("&Alle"), twips(5100, 300, 495, 315), &Main::selectAllTlds);
-    m_noneButton =
-        button(m_patternFrame, "noneButton", QStringLiteral("&Keine"), twips(5640, 300, 495, 315), &Main::selectNoTlds);
+                           &MainWindow::startOrStopSearch);
+    m_endButton =
+        button(this, "endButton", QStringLiteral("&Ende"), twips(4440, 4680, 1215, 435), &MainWindow::closeWindow);
+    m_infoButton =
+        button(this, "infoButton", QStringLiteral("&Info"), twips(1920, 4680, 1215, 435), &MainWindow::showAbout);
+    m_helpButton =
+        button(this, "helpButton", QStringLiteral("&Hilfe"), twips(3180, 4680, 1215, 435), &MainWindow::showHelp);
+    m_allButton = button(m_patternFrame, "allButton", QStringLiteral("&Alle"), twips(5100, 300, 495, 315),
+                         &MainWindow::selectAllTlds);
+    m_noneButton = button(m_patternFrame, "noneButton", QStringLiteral("&Keine"), twips(5640, 300, 495, 315),
+                          &MainWindow::selectNoTlds);
 
     // What a "?" may become.
     m_classFrame =
@@ -266,7 +269,7 @@ void Main::createControls()
     m_hyphen = classBox("hyphenBox", QStringLiteral("Bindestrich ( - )"), twips(4320, 285, 1815, 255), false);
     m_umlauts = classBox("umlautsBox", QStringLiteral("Umlaute (ä, ö, ü, ß)"), twips(120, 570, 3915, 255), false);
     for (QCheckBox *box : {m_letters, m_digits, m_hyphen, m_umlauts})
-        connect(box, &QCheckBox::toggled, this, &Main::updateCountLine);
+        connect(box, &QCheckBox::toggled, this, &MainWindow::updateCountLine);
 
     // The results: free names left, taken or invalid ones right.
     m_resultFrame = frame("resultFrame", QStringLiteral("Ergebnisse (Einträge klicken für Optionen)"),
@@ -306,24 +309,24 @@ void Main::createControls()
         view->setAccessibleName(name);
         view->setAccessibleDescription(QStringLiteral("Ein Klick auf einen Eintrag öffnet ein Menü mit Optionen."));
         label->setBuddy(view);
-        connect(view, &ResultListView::entryActivated, this, &Main::openResultMenu);
+        connect(view, &ResultListView::entryActivated, this, &MainWindow::openResultMenu);
         // The names a person can see are checked first.
-        connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &Main::reportSeenRows);
+        connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &MainWindow::reportSeenRows);
         m_lists.at(index) = view;
     }
     // The notices of a search take the labels' line; labels and lists move down by a line while it shows.
     m_notice = new NoticeLine(m_resultFrame);
     m_notice->setGeometry(twipsToPixels(120), m_labelRects[FreeList].top(),
                           m_listRects[TakenList].right() + 1 - twipsToPixels(120), kLinePixels);
-    connect(m_notice, &NoticeLine::shownChanged, this, &Main::layoutResults);
+    connect(m_notice, &NoticeLine::shownChanged, this, &MainWindow::layoutResults);
     layoutResults();
     m_resultMenu = new ResultMenu(this, {m_models[TakenList], m_models[FreeList]});
     // A copy or a saved list holds every entry filed so far, those still waiting for the next batch included.
-    connect(m_resultMenu, &ResultMenu::aboutToReadLists, this, &Main::flushEntries);
-    connect(m_resultMenu, &ResultMenu::registryCheckRequested, this, &Main::checkListAtRegistry);
+    connect(m_resultMenu, &ResultMenu::aboutToReadLists, this, &MainWindow::flushEntries);
+    connect(m_resultMenu, &ResultMenu::registryCheckRequested, this, &MainWindow::checkListAtRegistry);
     m_automaticCheck = LoadUserSetting(kAutomaticCheckKey, QStringLiteral("1")) != QLatin1String("0");
     m_resultMenu->automaticCheckAction()->setChecked(m_automaticCheck);
-    connect(m_resultMenu->automaticCheckAction(), &QAction::toggled, this, &Main::onAutomaticCheckToggled);
+    connect(m_resultMenu->automaticCheckAction(), &QAction::toggled, this, &MainWindow::onAutomaticCheckToggled);
     createWatchList();
 
     m_animationFrame = frame("animationFrame", QStringLiteral("Zen"), twips(60, 60, 1755, 4455));
@@ -359,11 +362,11 @@ void Main::createControls()
     m_tldList->raise();
     m_tldList->setAccessibleName(QStringLiteral("Top-Level-Domains"));
     m_tldList->setAccessibleDescription(QStringLiteral("Die angekreuzten Endungen werden geprüft."));
-    connect(m_tldList, &QListWidget::itemChanged, this, &Main::updateCountLine);
+    connect(m_tldList, &QListWidget::itemChanged, this, &MainWindow::updateCountLine);
     updateCountLine();
 }
 
-void Main::layoutResults()
+void MainWindow::layoutResults()
 {
     const int shift = m_notice->isHidden() ? 0 : kLinePixels;
     for (std::size_t i = 0; i < m_lists.size(); ++i) {
@@ -372,7 +375,7 @@ void Main::layoutResults()
     }
 }
 
-void Main::createAnimation(QWidget *frame)
+void MainWindow::createAnimation(QWidget *frame)
 {
     m_viewport = new QWidget(frame);
     m_viewport->setObjectName(QStringLiteral("animationView"));
@@ -408,11 +411,11 @@ void Main::createAnimation(QWidget *frame)
     m_tick.setObjectName(QStringLiteral("animationTimer"));
     m_tick.setParent(this);
     m_tick.setInterval(kTickIntervalMs);
-    connect(&m_tick, &QTimer::timeout, this, &Main::scrollAnimation);
+    connect(&m_tick, &QTimer::timeout, this, &MainWindow::scrollAnimation);
     m_tick.start();
 }
 
-void Main::fitFonts()
+void MainWindow::fitFonts()
 {
     // The layout keeps its designed pixel sizes; the window's font shrinks where the platform's font is wider
     // than the one the layout was drawn for, so that no caption is cut off.
@@ -466,7 +469,7 @@ void Main::fitFonts()
     m_noneButton->setFont(small);
 }
 
-void Main::arrangeTabOrder()
+void MainWindow::arrangeTabOrder()
 {
     const QList<QWidget *> order{m_pattern,         m_tldList,          m_allButton,  m_noneButton,
                                  m_letters,         m_digits,           m_hyphen,     m_umlauts,
@@ -476,7 +479,7 @@ void Main::arrangeTabOrder()
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
-void Main::load()
+void MainWindow::load()
 {
     setWindowTitle(kProductName);
 
@@ -506,7 +509,7 @@ void Main::load()
     m_watch->start();
 }
 
-void Main::createWatchList()
+void MainWindow::createWatchList()
 {
     m_watch = new WatchController(m_resolverFactory, this);
     // The search's own registry check has the registries to itself.
@@ -515,18 +518,18 @@ void Main::createWatchList()
     connect(m_watch, &WatchController::problem, this,
             [](const QString &text) { ShowMessage(MessageIcon::Warning, text); });
     connect(m_resultMenu, &ResultMenu::watchRequested, m_watch, &WatchController::watch);
-    connect(m_resultMenu, &ResultMenu::watchListRequested, this, &Main::showWatchList);
-    connect(m_resultMenu, &ResultMenu::registrationDetailsRequested, this, &Main::showRegistrationDetails);
+    connect(m_resultMenu, &ResultMenu::watchListRequested, this, &MainWindow::showWatchList);
+    connect(m_resultMenu, &ResultMenu::registrationDetailsRequested, this, &MainWindow::showRegistrationDetails);
     auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
-    connect(shortcut, &QShortcut::activated, this, &Main::showWatchList);
+    connect(shortcut, &QShortcut::activated, this, &MainWindow::showWatchList);
 }
 
-WatchListWindow *Main::watchListWindow() const
+WatchListWindow *MainWindow::watchListWindow() const
 {
     return m_watchList.data();
 }
 
-void Main::showWatchList()
+void MainWindow::showWatchList()
 {
     if (!m_watchList)
         m_watchList = new WatchListWindow(m_watch, this);
@@ -535,7 +538,7 @@ void Main::showWatchList()
     m_watchList->activateWindow();
 }
 
-void Main::showRegistrationDetails(const QString &host)
+void MainWindow::showRegistrationDetails(const QString &host)
 {
     const std::optional<WatchName> name = watchNameFor(host);
     if (!name)
@@ -551,7 +554,7 @@ void Main::showRegistrationDetails(const QString &host)
     dialog->show();
 }
 
-void Main::startOrStopSearch()
+void MainWindow::startOrStopSearch()
 {
     if (searchActive())
         stopSearch();
@@ -559,40 +562,40 @@ void Main::startOrStopSearch()
         runSearch();
 }
 
-void Main::startOnEnter()
+void MainWindow::startOnEnter()
 {
     if (!searchActive())
         runSearch();
 }
 
-void Main::closeWindow()
+void MainWindow::closeWindow()
 {
     close();
 }
 
-void Main::showAbout()
+void MainWindow::showAbout()
 {
     InfoFormFreeware::showInstance();
 }
 
-void Main::showHelp()
+void MainWindow::showHelp()
 {
     ShowHelp(QString(), false);
 }
 
-void Main::selectAllTlds()
+void MainWindow::selectAllTlds()
 {
     m_tldList->setAllTldsSelected(true);
     m_tldList->expandTldList();
 }
 
-void Main::selectNoTlds()
+void MainWindow::selectNoTlds()
 {
     m_tldList->setAllTldsSelected(false);
     m_tldList->expandTldList();
 }
 
-void Main::runSearch()
+void MainWindow::runSearch()
 {
     m_phase = SearchPhase::Checking;
     updateSearchControls();
@@ -649,12 +652,12 @@ void Main::runSearch()
     m_session->start(std::move(source), lookups, settings, std::move(resolver));
 }
 
-bool Main::registryCheckActive() const
+bool MainWindow::registryCheckActive() const
 {
     return m_session->phase() == SearchSession::Phase::CheckingRegistry;
 }
 
-SearchRequest Main::requestFromControls() const
+SearchRequest MainWindow::requestFromControls() const
 {
     SearchRequest request;
     request.pattern = normalizePattern(m_pattern->text());
@@ -666,7 +669,7 @@ SearchRequest Main::requestFromControls() const
     return request;
 }
 
-void Main::updateCountLine()
+void MainWindow::updateCountLine()
 {
     const QString text = countLineText(requestFromControls(), m_namesPerSecond);
     // A refusal may be longer than the line: cut off there, whole in the tooltip.
@@ -675,7 +678,7 @@ void Main::updateCountLine()
     m_countLine->setAccessibleDescription(text);
 }
 
-void Main::updateSearchControls()
+void MainWindow::updateSearchControls()
 {
     const bool active = searchActive();
     m_startButton->setText(active ? QStringLiteral("&Stop") : QStringLiteral("&Suche beginnen"));
@@ -685,7 +688,7 @@ void Main::updateSearchControls()
         input->setEnabled(!active);
 }
 
-void Main::stopSearch()
+void MainWindow::stopSearch()
 {
     if (m_session->phase() != SearchSession::Phase::Searching)
         return;
@@ -693,7 +696,7 @@ void Main::stopSearch()
     m_session->stop();
 }
 
-void Main::endSearch()
+void MainWindow::endSearch()
 {
     m_phase = SearchPhase::Idle;
     updateSearchControls();
@@ -703,7 +706,7 @@ void Main::endSearch()
     }
 }
 
-void Main::onRowAdded(RowRef at, const Verdict &verdict)
+void MainWindow::onRowAdded(RowRef at, const Verdict &verdict)
 {
     m_pending.at(std::size_t(at.list)).append(verdict);
     if (at.list == FreeList)
@@ -711,7 +714,7 @@ void Main::onRowAdded(RowRef at, const Verdict &verdict)
     scheduleFlush();
 }
 
-void Main::onLookupStarted(const QString &name, int attempt)
+void MainWindow::onLookupStarted(const QString &name, int attempt)
 {
     // While the server is overloaded, the panel says so instead.
     const SearchRun *run = m_session->run();
@@ -719,23 +722,23 @@ void Main::onLookupStarted(const QString &name, int attempt)
         m_statusBar->setPanelText(StatusBar::Activity, lookupStatusText(name, attempt));
 }
 
-void Main::onSlowedDown(bool slowed)
+void MainWindow::onSlowedDown(bool slowed)
 {
     if (slowed)
         m_statusBar->setPanelText(StatusBar::Activity, slowedDownText());
 }
 
-void Main::onWildcardDomain(const QString &domain)
+void MainWindow::onWildcardDomain(const QString &domain)
 {
     m_notice->addNotice(wildcardNotice(domain));
 }
 
-void Main::onInventedAnswers()
+void MainWindow::onInventedAnswers()
 {
     m_notice->addNotice(redirectionWarning());
 }
 
-void Main::onProgress(qint64 done, qint64 total)
+void MainWindow::onProgress(qint64 done, qint64 total)
 {
     // The bar stands for the slowest wheel of the pattern: its position as the candidate starts, 1 to the range.
     if (m_progressRange <= 0 || total <= 0)
@@ -743,13 +746,13 @@ void Main::onProgress(qint64 done, qint64 total)
     m_progress->setValue(int(__int128(done) * m_progressRange / total) + 1);
 }
 
-void Main::scheduleFlush()
+void MainWindow::scheduleFlush()
 {
     if (!m_flushTimer.isActive())
         m_flushTimer.start();
 }
 
-void Main::flushEntries()
+void MainWindow::flushEntries()
 {
     m_flushTimer.stop();
     for (std::size_t list = 0; list < m_pending.size(); ++list) {
@@ -767,13 +770,13 @@ void Main::flushEntries()
     }
 }
 
-void Main::showHitCount()
+void MainWindow::showHitCount()
 {
     // The free names shown: the registry may have moved some away.
     m_statusBar->setPanelText(StatusBar::HitCount, hitCountText(m_models[FreeList]->count()));
 }
 
-void Main::onSearchFinished(SearchOutcome outcome)
+void MainWindow::onSearchFinished(SearchOutcome outcome)
 {
     flushEntries();
     m_statusBar->setPanelText(StatusBar::Activity, endText(outcome));
@@ -792,26 +795,26 @@ void Main::onSearchFinished(SearchOutcome outcome)
     reportSeenRows();
 }
 
-void Main::onSessionPhaseChanged(SearchSession::Phase phase)
+void MainWindow::onSessionPhaseChanged(SearchSession::Phase phase)
 {
     // The search's own registry check has the registries' budget to itself: the watch list's check waits.
     if (phase == SearchSession::Phase::CheckingRegistry)
         m_watch->yieldRegistry();
 }
 
-void Main::onRegistryProgress(qint64 checked, qint64 asked)
+void MainWindow::onRegistryProgress(qint64 checked, qint64 asked)
 {
     // While the DNS search runs, its own status has the panel.
     if (m_session->phase() == SearchSession::Phase::CheckingRegistry)
         m_statusBar->setPanelText(StatusBar::Activity, registryProgressText(checked, asked));
 }
 
-void Main::onSessionFinished(SearchOutcome outcome)
+void MainWindow::onSessionFinished(SearchOutcome outcome)
 {
     m_statusBar->setPanelText(StatusBar::Activity, endText(outcome));
 }
 
-void Main::setAutomaticRegistryCheck(bool on, bool remember)
+void MainWindow::setAutomaticRegistryCheck(bool on, bool remember)
 {
     m_automaticCheck = on;
     if (m_session)
@@ -821,12 +824,12 @@ void Main::setAutomaticRegistryCheck(bool on, bool remember)
         SaveUserSetting(kAutomaticCheckKey, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void Main::onAutomaticCheckToggled(bool on)
+void MainWindow::onAutomaticCheckToggled(bool on)
 {
     setAutomaticRegistryCheck(on);
 }
 
-void Main::checkListAtRegistry(int list)
+void MainWindow::checkListAtRegistry(int list)
 {
     flushEntries();
     // A check of thousands of names takes hours at the registries' pace: the user confirms it first.
@@ -837,13 +840,13 @@ void Main::checkListAtRegistry(int list)
     reportSeenRows();
 }
 
-void Main::onRowChecked(RowRef at, const Verdict &verdict)
+void MainWindow::onRowChecked(RowRef at, const Verdict &verdict)
 {
     flushEntries();
     m_models.at(std::size_t(at.list))->setRegistryWord(at.slot, verdict);
 }
 
-void Main::onRowMoved(RowRef from, RowRef to, const Verdict &verdict)
+void MainWindow::onRowMoved(RowRef from, RowRef to, const Verdict &verdict)
 {
     flushEntries();
     m_models.at(std::size_t(from.list))->remove(from.slot);
@@ -851,7 +854,7 @@ void Main::onRowMoved(RowRef from, RowRef to, const Verdict &verdict)
     showHitCount();
 }
 
-void Main::reportSeenRows()
+void MainWindow::reportSeenRows()
 {
     if (m_session->phase() == SearchSession::Phase::Searching)
         return;
@@ -870,7 +873,7 @@ void Main::reportSeenRows()
     m_session->noteSeen(seen);
 }
 
-std::optional<Verdict> Main::rowVerdict(RowRef at)
+std::optional<Verdict> MainWindow::rowVerdict(RowRef at)
 {
     const ResultListModel *model = m_models.at(std::size_t(at.list));
     if (at.slot >= model->slotCount())
@@ -882,18 +885,18 @@ std::optional<Verdict> Main::rowVerdict(RowRef at)
     return verdict;
 }
 
-void Main::openResultMenu(int list, int row)
+void MainWindow::openResultMenu(int list, int row)
 {
     m_resultMenu->prepare(list, row);
     m_resultMenu->popup(QCursor::pos());
 }
 
-void Main::scrollAnimation()
+void MainWindow::scrollAnimation()
 {
     m_picture->move(m_animation.scrollAnimation(), m_picture->y());
 }
 
-void Main::setTickInterval(int milliseconds)
+void MainWindow::setTickInterval(int milliseconds)
 {
     // A timer with interval 0 would fire on every turn of the event loop; 0 means standing still.
     if (milliseconds <= 0) {
@@ -905,7 +908,7 @@ void Main::setTickInterval(int milliseconds)
         m_tick.start();
 }
 
-void Main::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (searchActive()) {
         stopSearch();
@@ -924,7 +927,7 @@ void Main::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-bool Main::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_banner && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);

@@ -39,10 +39,10 @@ class WatchListWindow;
 // result lists with their menu, the drifting picture with its speed slider, the six command buttons and the status
 // bar. A search runs on the event loop in a SearchSession: the window passes the user's wishes in, words what the
 // session reports and stays responsive meanwhile, also while the registry check goes on after the search.
-class Main final : public QWidget, private SessionRows
+class MainWindow final : public QWidget, private SessionRows
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(Main)
+    Q_DISABLE_COPY_MOVE(MainWindow)
 
 public:
     // Makes the resolver for each search; nullptr and a message in *error when that is impossible.
@@ -59,8 +59,8 @@ public:
     };
 
     // An empty factory uses the system's resolver (or DOMFALKE_DNS_SERVER).
-    explicit Main(ResolverFactory resolverFactory = {}, QWidget *parent = nullptr);
-    ~Main() override;
+    explicit MainWindow(ResolverFactory resolverFactory = {}, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // The start-up sequence: caption, animation, slider, domain list, show, first-run notice, list unfolded.
     void load();

@@ -323,7 +323,7 @@ void TestRegistryCheck::settingRemembered()
         h.action(QStringLiteral("automaticCheckAction"))->trigger();
         QCOMPARE(LoadUserSetting("RegistryCheck"), QStringLiteral("0"));
     }
-    Main plain;
+    MainWindow plain;
     QVERIFY(!plain.automaticRegistryCheck());
 }
 

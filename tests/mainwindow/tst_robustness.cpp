@@ -252,7 +252,7 @@ void TestRobustness::malformedDnsServer()
     const ScopedEnvironment servers(kDnsServerVariable,
                                     value.replace(QLatin1String("PORT"), QString::number(server.port())).toUtf8());
 
-    WindowHarness h(Main::ResolverFactory{}); // the system's resolver, configured from the environment
+    WindowHarness h(MainWindow::ResolverFactory{}); // the system's resolver, configured from the environment
     h.window.load();
     h.pattern()->setText(QStringLiteral("abc"));
     MessageRecorder messages;
@@ -511,7 +511,7 @@ void TestRobustness::startStopCyclesReleaseSockets()
         resolver = made.get();
         return made;
     });
-    Main &window = h.window;
+    MainWindow &window = h.window;
     window.load();
     QPushButton *start = h.startButton();
     h.pattern()->setText(QStringLiteral("ab?"));
@@ -647,7 +647,7 @@ void TestRobustness::closeDuringMessage()
         made = scripted.get();
         return scripted;
     });
-    Main &window = h.window;
+    MainWindow &window = h.window;
     window.load();
     h.pattern()->setText(pattern);
 

@@ -47,7 +47,7 @@ public:
     using Script = std::function<void(ScriptedResolver &)>;
 
     explicit WindowHarness(Script script = {})
-        : WindowHarness(Main::ResolverFactory([this](QString *) -> std::unique_ptr<Resolver> {
+        : WindowHarness(MainWindow::ResolverFactory([this](QString *) -> std::unique_ptr<Resolver> {
               auto made = std::make_unique<ScriptedResolver>();
               if (m_script)
                   m_script(*made);
@@ -60,8 +60,8 @@ public:
         m_script = std::move(script);
     }
 
-    explicit WindowHarness(Main::ResolverFactory factory)
-        : window(factory ? Main::ResolverFactory([this, factory](QString *error) {
+    explicit WindowHarness(MainWindow::ResolverFactory factory)
+        : window(factory ? MainWindow::ResolverFactory([this, factory](QString *error) {
               std::unique_ptr<Resolver> made = factory(error);
               if (made) {
                   ++resolversMade;
@@ -71,7 +71,7 @@ public:
               }
               return made;
           })
-                         : Main::ResolverFactory())
+                         : MainWindow::ResolverFactory())
     {
         // The registry check reaches out to the registries: tests that check it switch it on themselves.
         window.setAutomaticRegistryCheck(false, false);
@@ -212,5 +212,5 @@ public:
     QPointer<ScriptedResolver> resolver;
     int resolversMade = 0;
     int resolversAlive = 0;
-    Main window;
+    MainWindow window;
 };
