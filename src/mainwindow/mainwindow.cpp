@@ -405,8 +405,7 @@ void MainWindow::createAnimation(QWidget *frame)
     m_slider->setTickPosition(QSlider::TicksBelow);
     m_slider->setTickInterval(1);
     // Every change counts, the one the start-up makes included.
-    connect(m_slider, &QSlider::valueChanged, this,
-            [this](int position) { setTickInterval(Animation::tickInterval(position)); });
+    connect(m_slider, &QSlider::valueChanged, this, &MainWindow::onSpeedChanged);
 
     m_tick.setObjectName(QStringLiteral("animationTimer"));
     m_tick.setParent(this);
@@ -515,8 +514,7 @@ void MainWindow::createWatchList()
     // The search's own registry check has the registries to itself.
     m_watch->setBusyGuard([this] { return registryCheckActive(); });
     connect(m_watch, &WatchController::announcement, m_notice, &NoticeLine::addNotice);
-    connect(m_watch, &WatchController::problem, this,
-            [](const QString &text) { ShowMessage(MessageIcon::Warning, text); });
+    connect(m_watch, &WatchController::problem, this, &MainWindow::showWatchProblem);
     connect(m_resultMenu, &ResultMenu::watchRequested, m_watch, &WatchController::watch);
     connect(m_resultMenu, &ResultMenu::watchListRequested, this, &MainWindow::showWatchList);
     connect(m_resultMenu, &ResultMenu::registrationDetailsRequested, this, &MainWindow::showRegistrationDetails);
@@ -544,12 +542,8 @@ void MainWindow::showRegistrationDetails(const QString &host)
     if (!name)
         return;
     auto *dialog = new RegistrationDialog(this);
-    dialog->showPending(name->written);
-    connect(m_watch, &WatchController::registrationAnswered, dialog,
-            [dialog, name = *name](const QString &ace, const RegistryAnswer &answer) {
-                if (ace == name.ace)
-                    dialog->showAnswer(name.written, answer);
-            });
+    dialog->awaitAnswer(name->written, name->ace);
+    connect(m_watch, &WatchController::registrationAnswered, dialog, &RegistrationDialog::onRegistrationAnswered);
     m_watch->lookUpRegistration(name->ace);
     dialog->show();
 }
@@ -894,6 +888,16 @@ void MainWindow::openResultMenu(int list, int row)
 void MainWindow::scrollAnimation()
 {
     m_picture->move(m_animation.scrollAnimation(), m_picture->y());
+}
+
+void MainWindow::showWatchProblem(const QString &text)
+{
+    ShowMessage(MessageIcon::Warning, text);
+}
+
+void MainWindow::onSpeedChanged(int position)
+{
+    setTickInterval(Animation::tickInterval(position));
 }
 
 void MainWindow::setTickInterval(int milliseconds)

@@ -144,7 +144,10 @@ private:
     void onSessionPhaseChanged(SearchSession::Phase phase);
     void showHitCount();
     void scrollAnimation();
+    // The speed slider moved: the picture's pace follows.
+    void onSpeedChanged(int position);
     void setTickInterval(int milliseconds);
+    void showWatchProblem(const QString &text);
 
     ResolverFactory m_resolverFactory;
     std::optional<SearchRun::Patience> m_patience;

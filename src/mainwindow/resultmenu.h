@@ -67,6 +67,12 @@ private:
     void setCaptions(int list);
     // The first item: a free name goes to the maker's order page, a taken one opens its site.
     void openInBrowser();
+    // The other items, on the list and entry prepared last.
+    void copyLastList();
+    void saveLastList();
+    void requestRegistryCheck();
+    void requestWatch();
+    void requestRegistrationDetails();
 
     QMenu *m_menu;
     QAction *m_openAction;
