@@ -1,6 +1,7 @@
 #pragma once
 
 #include "animation.h"
+#include "mainwindowui.h"
 #include "searchrun.h"
 #include "searchsession.h"
 #include "sessionrows.h"
@@ -18,20 +19,9 @@
 #include <memory>
 #include <optional>
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QSlider;
-class NoticeLine;
 class Resolver;
 class ResultListModel;
-class ResultListView;
 class ResultMenu;
-class StatusBar;
-class TldList;
 class WatchController;
 class WatchListWindow;
 
@@ -98,12 +88,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void createControls();
-    void createAnimation(QWidget *frame);
-    // Places the labels and lists of the results: one line lower while the notice line shows.
+    // Wires the controls to the window's slots, and the lists to their models.
+    void connectControls();
+    // The notice line showed or hid: the lists move.
     void layoutResults();
-    void fitFonts();
-    void arrangeTabOrder();
 
     // The buttons.
     void startOrStopSearch();
@@ -154,38 +142,9 @@ private:
     SearchPhase m_phase = SearchPhase::Idle;
     bool m_closePending = false;
 
-    QGroupBox *m_patternFrame = nullptr;
-    QGroupBox *m_classFrame = nullptr;
-    QGroupBox *m_resultFrame = nullptr;
-    QGroupBox *m_animationFrame = nullptr;
-    QLineEdit *m_prefix = nullptr;
-    QLineEdit *m_pattern = nullptr;
-    QLabel *m_countLine = nullptr;
-    TldList *m_tldList = nullptr;
-    QPushButton *m_startButton = nullptr;
-    QPushButton *m_endButton = nullptr;
-    QPushButton *m_infoButton = nullptr;
-    QPushButton *m_helpButton = nullptr;
-    QPushButton *m_allButton = nullptr;
-    QPushButton *m_noneButton = nullptr;
-    QCheckBox *m_letters = nullptr;
-    QCheckBox *m_digits = nullptr;
-    QCheckBox *m_hyphen = nullptr;
-    QCheckBox *m_umlauts = nullptr;
-    // Indexed by ResultList: TakenList, FreeList.
-    std::array<QLabel *, 2> m_listLabels{};
-    std::array<QRect, 2> m_labelRects{};
-    std::array<QRect, 2> m_listRects{};
-    NoticeLine *m_notice = nullptr;
+    MainWindowUi m_ui;
     std::array<ResultListModel *, 2> m_models{};
-    std::array<ResultListView *, 2> m_lists{};
     ResultMenu *m_resultMenu = nullptr;
-    QWidget *m_viewport = nullptr;
-    QLabel *m_picture = nullptr;
-    QSlider *m_slider = nullptr;
-    QProgressBar *m_progress = nullptr;
-    QLabel *m_banner = nullptr;
-    StatusBar *m_statusBar = nullptr;
     QTimer m_tick;
 
     Animation m_animation;
