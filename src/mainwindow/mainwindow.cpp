@@ -195,11 +195,11 @@ void MainWindow::connectControls()
 
     // Every change of the speed counts, the one the start-up makes included.
     connect(m_ui.speedSlider, &QSlider::valueChanged, this, &MainWindow::onSpeedChanged);
-    m_tick.setObjectName(QStringLiteral("animationTimer"));
-    m_tick.setParent(this);
-    m_tick.setInterval(kTickIntervalMs);
-    connect(&m_tick, &QTimer::timeout, this, &MainWindow::scrollAnimation);
-    m_tick.start();
+    m_animationTimer.setObjectName(QStringLiteral("animationTimer"));
+    m_animationTimer.setParent(this);
+    m_animationTimer.setInterval(kTickIntervalMs);
+    connect(&m_animationTimer, &QTimer::timeout, this, &MainWindow::scrollAnimation);
+    m_animationTimer.start();
 
     m_ui.banner->installEventFilter(this);
     m_ui.statusBar->setPanelText(StatusBar::HitCount, hitCountText(0));
@@ -637,12 +637,12 @@ void MainWindow::setTickInterval(int milliseconds)
 {
     // A timer with interval 0 would fire on every turn of the event loop; 0 means standing still.
     if (milliseconds <= 0) {
-        m_tick.stop();
+        m_animationTimer.stop();
         return;
     }
-    m_tick.setInterval(milliseconds);
-    if (!m_tick.isActive())
-        m_tick.start();
+    m_animationTimer.setInterval(milliseconds);
+    if (!m_animationTimer.isActive())
+        m_animationTimer.start();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -29,6 +29,7 @@ class WatchListWindow;
 // result lists with their menu, the drifting picture with its speed slider, the six command buttons and the status
 // bar. A search runs on the event loop in a SearchSession: the window passes the user's wishes in, words what the
 // session reports and stays responsive meanwhile, also while the registry check goes on after the search.
+// MainWindowUi creates and places the controls; the window wires them, one slot per action.
 class MainWindow final : public QWidget, private SessionRows
 {
     Q_OBJECT
@@ -145,7 +146,7 @@ private:
     MainWindowUi m_ui;
     std::array<ResultListModel *, 2> m_models{};
     ResultMenu *m_resultMenu = nullptr;
-    QTimer m_tick;
+    QTimer m_animationTimer;
 
     Animation m_animation;
 
