@@ -59,20 +59,20 @@ private:
 Figures measure(const QString &pattern, bool check)
 {
     Figures f;
-    Main window([](QString *) -> std::unique_ptr<Resolver> { return std::make_unique<ScriptedResolver>(); });
+    MainWindow window([](QString *) -> std::unique_ptr<Resolver> { return std::make_unique<ScriptedResolver>(); });
     window.setAutomaticRegistryCheck(check, false);
     window.load();
-    window.findChild<QLineEdit *>(QStringLiteral("TBFixText"))->setText(pattern);
-    auto *tlds = window.findChild<TldList *>(QStringLiteral("EndungList"));
+    window.findChild<QLineEdit *>(QStringLiteral("patternField"))->setText(pattern);
+    auto *tlds = window.findChild<TldList *>(QStringLiteral("tldList"));
     for (int i = 0; i < tlds->count(); ++i)
         tlds->setTldSelected(i, tlds->item(i)->text() == QLatin1String(".de"));
-    auto *start = window.findChild<QPushButton *>(QStringLiteral("Command1_0"));
+    auto *start = window.findChild<QPushButton *>(QStringLiteral("startButton"));
     auto *session = window.findChild<SearchSession *>(QStringLiteral("SearchSession"));
     QApplication::processEvents();
 
     QElapsedTimer sinceEnd;
     // "Ende" is locked during the search and enabled with the rest of the inputs at its end.
-    EnabledClock enabled(window.findChild<QPushButton *>(QStringLiteral("Command1_1")), sinceEnd);
+    EnabledClock enabled(window.findChild<QPushButton *>(QStringLiteral("endButton")), sinceEnd);
     QEventLoop loop;
     // The phase leaves Searching before the window hears of the end: the clock starts there.
     QObject::connect(session, &SearchSession::phaseChanged, &loop, [&](SearchSession::Phase phase) {
@@ -90,7 +90,7 @@ Figures measure(const QString &pattern, bool check)
     });
     start->click();
     loop.exec();
-    const auto *free = window.findChild<QAbstractItemView *>(QStringLiteral("NameList_1"));
+    const auto *free = window.findChild<QAbstractItemView *>(QStringLiteral("freeList"));
     f.entries = free->model()->rowCount();
     return f;
 }

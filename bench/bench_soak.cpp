@@ -212,25 +212,25 @@ Figures throughWindow(qint64 target, StallMeter &stalls)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     SaveUserSetting(kFirstRunNoticeKey, VersionText(1));
 
-    Main window([&f](QString *) -> std::unique_ptr<Resolver> { return makeResolver(&f.lookups); });
+    MainWindow window([&f](QString *) -> std::unique_ptr<Resolver> { return makeResolver(&f.lookups); });
     // Nothing leaves the machine: no registry is asked after the search.
     window.setAutomaticRegistryCheck(false, false);
     window.load();
     const SearchRequest request = makeRequest();
-    window.findChild<QLineEdit *>(QStringLiteral("TBFixText"))->setText(request.pattern);
-    for (const char *name : {"NameElementChk_0", "NameElementChk_1", "NameElementChk_2"})
+    window.findChild<QLineEdit *>(QStringLiteral("patternField"))->setText(request.pattern);
+    for (const char *name : {"lettersBox", "digitsBox", "hyphenBox"})
         window.findChild<QCheckBox *>(QLatin1String(name))->setChecked(true);
-    auto *tlds = window.findChild<TldList *>(QStringLiteral("EndungList"));
+    auto *tlds = window.findChild<TldList *>(QStringLiteral("tldList"));
     for (int i = 0; i < tlds->count(); ++i)
         tlds->setTldSelected(i, request.tlds.contains(tlds->item(i)->text()));
-    auto *start = window.findChild<QPushButton *>(QStringLiteral("Command1_0"));
+    auto *start = window.findChild<QPushButton *>(QStringLiteral("startButton"));
     // The window asks before a search of millions; the answer here is always yes.
     setQuestionHandler([](const QString &) { return true; });
     QApplication::processEvents();
 
     const std::array<QAbstractItemModel *, 2> models{
-        window.findChild<QAbstractItemView *>(QStringLiteral("NameList_0"))->model(),
-        window.findChild<QAbstractItemView *>(QStringLiteral("NameList_1"))->model()};
+        window.findChild<QAbstractItemView *>(QStringLiteral("takenList"))->model(),
+        window.findChild<QAbstractItemView *>(QStringLiteral("freeList"))->model()};
     const auto entries = [&models] { return qint64(models[0]->rowCount()) + models[1]->rowCount(); };
 
     f.rssBefore = residentKb().second;
@@ -277,7 +277,7 @@ Figures throughWindow(qint64 target, StallMeter &stalls)
     // What one batch of filed entries costs the window once the list is long: the same steps as the window's own
     // filing (append, select the last entry, repaint), timed one by one.
     auto *model = qobject_cast<ResultListModel *>(models[0]);
-    auto *view = window.findChild<ResultListView *>(QStringLiteral("NameList_0"));
+    auto *view = window.findChild<ResultListView *>(QStringLiteral("takenList"));
     QList<Verdict> batch;
     for (int i = 0; i < kBatch; ++i) {
         Verdict taken;

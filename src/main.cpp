@@ -164,7 +164,7 @@ int main(int argc, char *argv[])
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
 
-    Main window;
+    MainWindow window;
     window.load();
     // Closed while the first-run notice was open (a session ending, say): the quit that closing asked for came before
     // the event loop ran and is lost, so the program would go on without a window.

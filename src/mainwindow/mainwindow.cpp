@@ -11,8 +11,8 @@
 #include "patternfilter.h"
 #include "patternparser.h"
 #include "pictures.h"
-#include "registrationdialog.h"
 #include "product.h"
+#include "registrationdialog.h"
 #include "resultlistmodel.h"
 #include "resultlistview.h"
 #include "resultmenu.h"
@@ -21,7 +21,6 @@
 #include "settings.h"
 #include "startinfodialogmodule.h"
 #include "statusbar.h"
-#include "textfit.h"
 #include "texts.h"
 #include "tldlist.h"
 #include "watchcontroller.h"
@@ -31,29 +30,18 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QShortcut>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSlider>
 #include <QTime>
 
 namespace {
-
-// Designed client area and status bar height, in twips.
-constexpr int kClientWidthTwips = 8250;
-constexpr int kClientHeightTwips = 5505;
-constexpr int kStatusBarHeightTwips = 255;
-
-// Designed position of the picture inside its viewport, in pixels; the start-up moves it to its random offset.
-constexpr int kWicDesignLeft = -36;
-// Picture size when the picture cannot be loaded.
-constexpr QSize kWicDesignSize(960, 222);
 
 constexpr int kTickIntervalMs = 100;
 // Filed entries reach the lists at most this often. Each batch selects the last entry and repaints; doing that on
@@ -96,17 +84,6 @@ constexpr std::array<TldEntry, 17> kTlds{{
     {".de", true},
 }};
 
-// A line of text above the result lists: a list's label, or the notice line.
-constexpr int kLinePixels = 17;
-
-const QColor kFreeBackground(192, 255, 192);
-const QColor kTakenBackground(255, 192, 192);
-
-QRect twips(int left, int top, int width, int height)
-{
-    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
-}
-
 QString longSearchQuestion(NameCount hosts)
 {
     // German digit grouping ("1.234.567"), whatever the system's locale.
@@ -136,18 +113,16 @@ std::unique_ptr<Resolver> systemResolver(QString *error)
 
 } // namespace
 
-Main::Main(ResolverFactory resolverFactory, QWidget *parent)
+MainWindow::MainWindow(ResolverFactory resolverFactory, QWidget *parent)
     : QWidget(parent), m_resolverFactory(resolverFactory ? std::move(resolverFactory) : systemResolver)
 {
-    setObjectName(QStringLiteral("Main"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(twipsToPixels(kClientWidthTwips), twipsToPixels(kClientHeightTwips));
     setWindowIcon(windowIconPicture());
 
-    createControls();
-    fitFonts();
-    arrangeTabOrder();
+    m_ui.setupUi(this);
+    connectControls();
     updateSearchControls();
 
     // A child by name, so that a benchmark can time the window against it; the window deletes it first.
@@ -156,376 +131,136 @@ Main::Main(ResolverFactory resolverFactory, QWidget *parent)
     m_session->setRows(this);
     m_session->setAutomaticChecks(m_automaticCheck);
     SearchSession *session = m_session.get();
-    connect(session, &SearchSession::rowAdded, this, &Main::onRowAdded);
-    connect(session, &SearchSession::rowChecked, this, &Main::onRowChecked);
-    connect(session, &SearchSession::rowMoved, this, &Main::onRowMoved);
-    connect(session, &SearchSession::lookupStarted, this, &Main::onLookupStarted);
-    connect(session, &SearchSession::slowedDown, this, &Main::onSlowedDown);
-    connect(session, &SearchSession::wildcardDomainFound, this, &Main::onWildcardDomain);
-    connect(session, &SearchSession::inventedAnswersFound, this, &Main::onInventedAnswers);
+    connect(session, &SearchSession::rowAdded, this, &MainWindow::onRowAdded);
+    connect(session, &SearchSession::rowChecked, this, &MainWindow::onRowChecked);
+    connect(session, &SearchSession::rowMoved, this, &MainWindow::onRowMoved);
+    connect(session, &SearchSession::lookupStarted, this, &MainWindow::onLookupStarted);
+    connect(session, &SearchSession::slowedDown, this, &MainWindow::onSlowedDown);
+    connect(session, &SearchSession::wildcardDomainFound, this, &MainWindow::onWildcardDomain);
+    connect(session, &SearchSession::inventedAnswersFound, this, &MainWindow::onInventedAnswers);
     // Notices go to the notice line, never into a box: the search and its stop button stay within reach.
-    connect(session, &SearchSession::registryWarning, m_notice, &NoticeLine::addNotice);
-    connect(session, &SearchSession::progressChanged, this, &Main::onProgress);
-    connect(session, &SearchSession::registryProgress, this, &Main::onRegistryProgress);
-    connect(session, &SearchSession::searchFinished, this, &Main::onSearchFinished);
-    connect(session, &SearchSession::finished, this, &Main::onSessionFinished);
-    connect(session, &SearchSession::phaseChanged, this, &Main::onSessionPhaseChanged);
+    connect(session, &SearchSession::registryWarning, m_ui.noticeLine, &NoticeLine::addNotice);
+    connect(session, &SearchSession::progressChanged, this, &MainWindow::onProgress);
+    connect(session, &SearchSession::registryProgress, this, &MainWindow::onRegistryProgress);
+    connect(session, &SearchSession::searchFinished, this, &MainWindow::onSearchFinished);
+    connect(session, &SearchSession::finished, this, &MainWindow::onSessionFinished);
+    connect(session, &SearchSession::phaseChanged, this, &MainWindow::onSessionPhaseChanged);
 
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(kFilingIntervalMs);
-    connect(&m_flushTimer, &QTimer::timeout, this, &Main::flushEntries);
+    connect(&m_flushTimer, &QTimer::timeout, this, &MainWindow::flushEntries);
 }
 
-Main::~Main()
+MainWindow::~MainWindow()
 {
     // The session goes first: its run may still hold lookups, and what it reports needs the lists.
     m_session.reset();
 }
 
-void Main::createControls()
+void MainWindow::connectControls()
 {
-    auto frame = [this](const char *name, const QString &title, const QRect &rect) {
-        auto *box = new QGroupBox(title, this);
-        box->setObjectName(QLatin1String(name));
-        box->setGeometry(rect);
-        return box;
-    };
-    auto button = [this](QWidget *parent, const char *name, const QString &caption, const QRect &rect,
-                         void (Main::*action)()) {
-        auto *made = new QPushButton(caption, parent);
-        made->setObjectName(QLatin1String(name));
-        // Enter presses the focused button. None is the window's default button, so Enter anywhere else does
-        // nothing, and Enter in the pattern field reaches its own filter.
-        made->setAutoDefault(true);
-        made->setGeometry(rect);
-        connect(made, &QPushButton::clicked, this, action);
-        return made;
-    };
-
-    // The pattern with its fixed prefix, and the two buttons that tick all domains or none.
-    m_patternFrame =
-        frame("Frame5", QStringLiteral("Muster für den gesuchten Domain-Namen"), twips(1920, 60, 6255, 855));
-    m_prefix = new QLineEdit(QStringLiteral("www."), m_patternFrame);
-    m_prefix->setObjectName(QStringLiteral("Text1"));
-    m_prefix->setReadOnly(true);
-    m_prefix->setAccessibleName(QStringLiteral("Präfix www."));
-    m_prefix->setAccessibleDescription(QStringLiteral("Jeder geprüfte Name beginnt mit www."));
-    QPalette buttonFace = m_prefix->palette();
-    buttonFace.setColor(QPalette::Base, buttonFace.color(QPalette::Button));
-    m_prefix->setPalette(buttonFace);
-    // The designed box reaches one pixel into the pattern field; it ends where the field begins.
-    QRect prefixRect = twips(120, 300, 555, 315);
-    prefixRect.setRight(twipsToPixels(660) - 1);
-    m_prefix->setGeometry(prefixRect);
-
-    m_pattern = new QLineEdit(QStringLiteral("micros?ft"), m_patternFrame);
-    m_pattern->setObjectName(QStringLiteral("TBFixText"));
-    m_pattern->setMaxLength(64);
-    m_pattern->setAccessibleName(QStringLiteral("Muster"));
-    m_pattern->setAccessibleDescription(
-        QStringLiteral("Der gesuchte Name oder ein Muster; jedes Fragezeichen steht für ein Zeichen."));
-    // The designed box reaches one pixel under the domain list; it ends where the list begins.
-    QRect patternRect = twips(660, 300, 3375, 315);
-    patternRect.setWidth(patternRect.width() - 1);
-    m_pattern->setGeometry(patternRect);
-    // How many names the inputs make, under the field; what the unfolded domain list covers is only this line.
-    m_countLine = new QLabel(m_patternFrame);
-    m_countLine->setObjectName(QStringLiteral("PatternCount"));
-    m_countLine->setGeometry(twips(660, 615, 5475, 225));
-    m_countLine->setAccessibleName(QStringLiteral("Anzahl der Namen"));
-    connect(m_pattern, &QLineEdit::textChanged, this, &Main::updateCountLine);
+    connect(m_ui.patternField, &QLineEdit::textChanged, this, &MainWindow::updateCountLine);
     auto *filter = new PatternFilter(this);
-    m_pattern->installEventFilter(filter);
-    connect(filter, &PatternFilter::startRequested, this, &Main::startOnEnter);
+    m_ui.patternField->installEventFilter(filter);
+    connect(filter, &PatternFilter::startRequested, this, &MainWindow::startOnEnter);
 
-    m_startButton = button(this, "Command1_0", QStringLiteral("&Suche beginnen"), twips(5820, 4680, 2355, 435),
-                           &Main::startOrStopSearch);
-    m_endButton = button(this, "Command1_1", QStringLiteral("&Ende"), twips(4440, 4680, 1215, 435), &Main::closeWindow);
-    m_infoButton = button(this, "Command1_2", QStringLiteral("&Info"), twips(1920, 4680, 1215, 435), &Main::showAbout);
-    m_helpButton = button(this, "Command1_3", QStringLiteral("&Hilfe"), twips(3180, 4680, 1215, 435), &Main::showHelp);
-    m_allButton =
-        button(m_patternFrame, "Command1_4", QStringLiteral("&Alle"), twips(5100, 300, 495, 315), &Main::selectAllTlds);
-    m_noneButton =
-        button(m_patternFrame, "Command1_5", QStringLiteral("&Keine"), twips(5640, 300, 495, 315), &Main::selectNoTlds);
+    connect(m_ui.startButton, &QPushButton::clicked, this, &MainWindow::startOrStopSearch);
+    connect(m_ui.endButton, &QPushButton::clicked, this, &MainWindow::closeWindow);
+    connect(m_ui.infoButton, &QPushButton::clicked, this, &MainWindow::showAbout);
+    connect(m_ui.helpButton, &QPushButton::clicked, this, &MainWindow::showHelp);
+    connect(m_ui.allButton, &QPushButton::clicked, this, &MainWindow::selectAllTlds);
+    connect(m_ui.noneButton, &QPushButton::clicked, this, &MainWindow::selectNoTlds);
+    for (QCheckBox *box : {m_ui.lettersBox, m_ui.digitsBox, m_ui.hyphenBox, m_ui.umlautsBox})
+        connect(box, &QCheckBox::toggled, this, &MainWindow::updateCountLine);
+    connect(m_ui.tldList, &QListWidget::itemChanged, this, &MainWindow::updateCountLine);
 
-    // What a "?" may become.
-    m_classFrame = frame("Frame4", QStringLiteral("Fragezeichen (?) im zu prüfenden Namen sollen ersetzt werden durch"),
-                         twips(1920, 1080, 6255, 915));
-    auto classBox = [this](const char *name, const QString &caption, const QRect &rect, bool ticked) {
-        auto *box = new QCheckBox(caption, m_classFrame);
-        box->setObjectName(QLatin1String(name));
-        box->setGeometry(rect);
-        box->setChecked(ticked);
-        return box;
-    };
-    // Four boxes do not fit side by side in the frame at a readable size: the umlauts, an extension of the letters,
-    // take a second line under them.
-    m_letters = classBox("NameElementChk_0", QStringLiteral("Buchstaben (a - z)"), twips(120, 285, 1815, 255), true);
-    m_digits = classBox("NameElementChk_1", QStringLiteral("Zahlen (0 - 9)"), twips(2220, 285, 1815, 255), false);
-    m_hyphen = classBox("NameElementChk_2", QStringLiteral("Bindestrich ( - )"), twips(4320, 285, 1815, 255), false);
-    m_umlauts = classBox("NameElementChk_3", QStringLiteral("Umlaute (ä, ö, ü, ß)"), twips(120, 570, 3915, 255), false);
-    for (QCheckBox *box : {m_letters, m_digits, m_hyphen, m_umlauts})
-        connect(box, &QCheckBox::toggled, this, &Main::updateCountLine);
-
-    // The results: free names left, taken or invalid ones right.
-    m_resultFrame =
-        frame("Frame1", QStringLiteral("Ergebnisse (Einträge klicken für Optionen)"), twips(1920, 2160, 6255, 2355));
-    struct ListDesign
-    {
-        ResultList list;
-        QString label;
-        QRect labelRect;
-        QRect listRect;
-        QColor background;
-    };
-    const std::array<ListDesign, 2> designs{{
-        {FreeList, QStringLiteral("Noch freie Domain-Namen:"), twips(120, 300, 1920, 195), twips(120, 540, 2955, 1665),
-         kFreeBackground},
-        {TakenList, QStringLiteral("Belegte oder ungültige Namen:"), twips(3180, 300, 2190, 195),
-         twips(3180, 540, 2955, 1680), kTakenBackground},
-    }};
-    for (const ListDesign &design : designs) {
-        const auto index = std::size_t(design.list);
-        auto *label = new QLabel(design.label, m_resultFrame);
-        label->setObjectName(QStringLiteral("Label2_%1").arg(int(design.list)));
-        // The label grows upwards to the height of a line of text; it keeps its bottom edge above the list.
-        QRect rect = design.labelRect;
-        rect.setTop(design.listRect.top() - kLinePixels);
-        rect.setBottom(design.listRect.top() - 1);
-        m_labelRects.at(index) = rect;
-        m_listRects.at(index) = design.listRect;
-        m_listLabels.at(index) = label;
-
-        // Screen readers name a list by its label, without the colon.
-        const QString name = design.label.chopped(1);
-        m_models.at(index) = new ResultListModel(this);
-        m_models.at(index)->setHeaderLabel(name);
-        auto *view = new ResultListView(design.list, design.background, m_resultFrame);
-        view->setModel(m_models.at(index));
-        view->setAccessibleName(name);
-        view->setAccessibleDescription(QStringLiteral("Ein Klick auf einen Eintrag öffnet ein Menü mit Optionen."));
-        label->setBuddy(view);
-        connect(view, &ResultListView::entryActivated, this, &Main::openResultMenu);
+    for (std::size_t list = 0; list < m_ui.lists.size(); ++list) {
+        ResultListView *view = m_ui.lists.at(list);
+        m_models.at(list) = new ResultListModel(this);
+        m_models.at(list)->setHeaderLabel(view->accessibleName());
+        view->setModel(m_models.at(list));
+        connect(view, &ResultListView::entryActivated, this, &MainWindow::openResultMenu);
         // The names a person can see are checked first.
-        connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &Main::reportSeenRows);
-        m_lists.at(index) = view;
+        connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &MainWindow::reportSeenRows);
     }
-    // The notices of a search take the labels' line; labels and lists move down by a line while it shows.
-    m_notice = new NoticeLine(m_resultFrame);
-    m_notice->setGeometry(twipsToPixels(120), m_labelRects[FreeList].top(),
-                          m_listRects[TakenList].right() + 1 - twipsToPixels(120), kLinePixels);
-    connect(m_notice, &NoticeLine::shownChanged, this, &Main::layoutResults);
-    layoutResults();
+    connect(m_ui.noticeLine, &NoticeLine::shownChanged, this, &MainWindow::layoutResults);
     m_resultMenu = new ResultMenu(this, {m_models[TakenList], m_models[FreeList]});
     // A copy or a saved list holds every entry filed so far, those still waiting for the next batch included.
-    connect(m_resultMenu, &ResultMenu::aboutToReadLists, this, &Main::flushEntries);
-    connect(m_resultMenu, &ResultMenu::registryCheckRequested, this, &Main::checkListAtRegistry);
+    connect(m_resultMenu, &ResultMenu::aboutToReadLists, this, &MainWindow::flushEntries);
+    connect(m_resultMenu, &ResultMenu::registryCheckRequested, this, &MainWindow::checkListAtRegistry);
     m_automaticCheck = LoadUserSetting(kAutomaticCheckKey, QStringLiteral("1")) != QLatin1String("0");
     m_resultMenu->automaticCheckAction()->setChecked(m_automaticCheck);
-    connect(m_resultMenu->automaticCheckAction(), &QAction::toggled, this, &Main::onAutomaticCheckToggled);
+    connect(m_resultMenu->automaticCheckAction(), &QAction::toggled, this, &MainWindow::onAutomaticCheckToggled);
     createWatchList();
 
-    m_zenFrame = frame("Frame7", QStringLiteral("Zen"), twips(60, 60, 1755, 4455));
-    createAnimation(m_zenFrame);
+    // Every change of the speed counts, the one the start-up makes included.
+    connect(m_ui.speedSlider, &QSlider::valueChanged, this, &MainWindow::onSpeedChanged);
+    m_animationTimer.setObjectName(QStringLiteral("animationTimer"));
+    m_animationTimer.setParent(this);
+    m_animationTimer.setInterval(kTickIntervalMs);
+    connect(&m_animationTimer, &QTimer::timeout, this, &MainWindow::scrollAnimation);
+    m_animationTimer.start();
 
-    m_progress = new QProgressBar(m_zenFrame);
-    m_progress->setObjectName(QStringLiteral("pbar"));
-    m_progress->setAccessibleName(QStringLiteral("Fortschritt der Suche"));
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
-    m_progress->setTextVisible(false);
-    m_progress->setGeometry(twips(120, 4140, 1515, 135));
-
-    m_banner = new QLabel(this);
-    m_banner->setObjectName(QStringLiteral("Image1"));
-    m_banner->setPixmap(bannerPicture());
-    m_banner->setScaledContents(true);
-    m_banner->setGeometry(twips(60, 4680, 1755, 435));
-    m_banner->setToolTip(
-        QStringLiteral("Klicken Sie hier, um noch mehr interessante Quarkwerk-Programme kennenzulernen ..."));
-    m_banner->setAccessibleName(QStringLiteral("Quarkwerk Software"));
-    m_banner->setAccessibleDescription(m_banner->toolTip());
-    m_banner->setCursor(makerSiteCursor());
-    m_banner->installEventFilter(this);
-
-    m_statusBar = new StatusBar(this);
-    m_statusBar->setGeometry(0, height() - twipsToPixels(kStatusBarHeightTwips), width(),
-                             twipsToPixels(kStatusBarHeightTwips));
-    m_statusBar->setPanelText(StatusBar::HitCount, hitCountText(0));
-
-    // Created last and raised: the unfolded list lies over the frames below it.
-    m_tldList = new TldList(this, twips(5940, 360, 1035, 315).topLeft(), twipsToPixels(1035));
-    m_tldList->raise();
-    m_tldList->setAccessibleName(QStringLiteral("Top-Level-Domains"));
-    m_tldList->setAccessibleDescription(QStringLiteral("Die angekreuzten Endungen werden geprüft."));
-    connect(m_tldList, &QListWidget::itemChanged, this, &Main::updateCountLine);
+    m_ui.banner->installEventFilter(this);
+    m_ui.statusBar->setPanelText(StatusBar::HitCount, hitCountText(0));
     updateCountLine();
 }
 
-void Main::layoutResults()
+void MainWindow::layoutResults()
 {
-    const int shift = m_notice->isHidden() ? 0 : kLinePixels;
-    for (std::size_t i = 0; i < m_lists.size(); ++i) {
-        m_listLabels.at(i)->setGeometry(m_labelRects.at(i).translated(0, shift));
-        m_lists.at(i)->setGeometry(m_listRects.at(i).adjusted(0, shift, 0, 0));
-    }
+    m_ui.layoutResults();
 }
 
-void Main::createAnimation(QWidget *frame)
-{
-    m_viewport = new QWidget(frame);
-    m_viewport->setObjectName(QStringLiteral("Pic"));
-    m_viewport->setAccessibleName(QStringLiteral("Animation"));
-    m_viewport->setGeometry(twips(120, 300, 1515, 3315));
-    QPalette black = m_viewport->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    m_viewport->setPalette(black);
-    m_viewport->setAutoFillBackground(true);
-
-    m_picture = new QLabel(m_viewport);
-    m_picture->setObjectName(QStringLiteral("Wic"));
-    m_picture->setAccessibleName(QStringLiteral("Landschaftsbild"));
-    m_picture->setAccessibleDescription(QStringLiteral("Zieht langsam durch das Fenster; der Regler darunter stellt "
-                                                       "die Geschwindigkeit ein."));
-    const QPixmap picture = animationPicture();
-    m_picture->setPixmap(picture);
-    m_picture->setGeometry(QRect(QPoint(kWicDesignLeft, 0), picture.isNull() ? kWicDesignSize : picture.size()));
-
-    m_slider = new QSlider(Qt::Horizontal, frame);
-    m_slider->setObjectName(QStringLiteral("TickSlider"));
-    m_slider->setAccessibleName(QStringLiteral("Geschwindigkeit der Animation"));
-    m_slider->setGeometry(twips(120, 3720, 1515, 300));
-    m_slider->setRange(1, 13);
-    m_slider->setSingleStep(1);
-    m_slider->setPageStep(3);
-    m_slider->setTickPosition(QSlider::TicksBelow);
-    m_slider->setTickInterval(1);
-    // Every change counts, the one the start-up makes included.
-    connect(m_slider, &QSlider::valueChanged, this,
-            [this](int position) { setTickInterval(Animation::tickInterval(position)); });
-
-    m_tick.setObjectName(QStringLiteral("Tick"));
-    m_tick.setParent(this);
-    m_tick.setInterval(kTickIntervalMs);
-    connect(&m_tick, &QTimer::timeout, this, &Main::scrollAnimation);
-    m_tick.start();
-}
-
-void Main::fitFonts()
-{
-    // The layout keeps its designed pixel sizes; the window's font shrinks where the platform's font is wider
-    // than the one the layout was drawn for, so that no caption is cut off.
-    const int flags = Qt::TextShowMnemonic | Qt::TextSingleLine;
-    const int indicator = 22; // a check box's indicator and its gap
-    QList<CaptionBox> normal;
-    for (const QLabel *label : m_listLabels)
-        normal.append({label->text(), label->size(), flags});
-    for (const QCheckBox *box : {m_letters, m_digits, m_hyphen, m_umlauts})
-        normal.append({box->text(), box->size() - QSize(indicator, 4), flags});
-    for (const QPushButton *button : {m_endButton, m_infoButton, m_helpButton})
-        normal.append({button->text(), button->size() - QSize(8, 6), flags});
-    normal.append(
-        {QStringLiteral("00:00"), QSize(twipsToPixels(StatusBar::kPanelTwips[StatusBar::Time]) - 4, 15), flags});
-    normal.append(
-        {QStringLiteral("00.00.0000"), QSize(twipsToPixels(StatusBar::kPanelTwips[StatusBar::Date]) - 4, 15), flags});
-    // Every attribute set explicitly, so that nothing passes from a bold frame to its controls.
-    QFont windowFont = fittedFont(font(), normal);
-    windowFont.setPointSizeF(windowFont.pointSizeF());
-    windowFont.setBold(false);
-    windowFont.setFamilies({windowFont.family()});
-
-    QFont boldFont = windowFont;
-    boldFont.setBold(true);
-    const std::array<QGroupBox *, 4> frames{m_patternFrame, m_classFrame, m_resultFrame, m_zenFrame};
-    QList<CaptionBox> bold;
-    for (const QGroupBox *box : frames)
-        bold.append({box->title(), QSize(box->width() - 16, 20), flags});
-    bold.append({m_startButton->text(), m_startButton->size() - QSize(8, 6), flags});
-    const QFont frameFont = fittedFont(boldFont, bold);
-
-    setFont(windowFont);
-    // A frame's font would pass to its controls; they keep the window's font.
-    for (QGroupBox *box : frames) {
-        box->setFont(frameFont);
-        for (QWidget *child : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            child->setFont(windowFont);
-    }
-    m_startButton->setFont(frameFont);
-
-    // "&Alle" and "&Keine" are small buttons with a small font.
-    QFont small(windowFont);
-    small.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                       QStringLiteral("Nimbus Sans"), windowFont.family()});
-    small.setPointSizeF(6.75);
-    QList<CaptionBox> smallCaptions;
-    for (const QPushButton *button : {m_allButton, m_noneButton})
-        smallCaptions.append({button->text(), button->size() - QSize(4, 4), flags});
-    small = fittedFont(small, smallCaptions);
-    m_allButton->setFont(small);
-    m_noneButton->setFont(small);
-}
-
-void Main::arrangeTabOrder()
-{
-    const QList<QWidget *> order{m_pattern,         m_tldList,          m_allButton,  m_noneButton,
-                                 m_letters,         m_digits,           m_hyphen,     m_umlauts,
-                                 m_lists[FreeList], m_lists[TakenList], m_infoButton, m_helpButton,
-                                 m_endButton,       m_startButton,      m_slider,     m_prefix};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order.at(i - 1), order.at(i));
-}
-
-void Main::load()
+void MainWindow::load()
 {
     setWindowTitle(kProductName);
 
     // The picture starts at a random point of its cycle.
     QRandomGenerator random(quint32(QTime::currentTime().msecsSinceStartOfDay()));
-    m_animation.start(m_picture->width(), random.generateDouble());
-    m_picture->move(m_picture->x(), 0);
+    m_animation.start(m_ui.animationPicture->width(), random.generateDouble());
+    m_ui.animationPicture->move(m_ui.animationPicture->x(), 0);
 
-    m_slider->setValue(kSliderStartPosition);
+    m_ui.speedSlider->setValue(kSliderStartPosition);
 
     for (const TldEntry &tld : kTlds) {
-        const int index = m_tldList->addTld(QString::fromUtf8(tld.text));
+        const int index = m_ui.tldList->addTld(QString::fromUtf8(tld.text));
         if (tld.selected)
-            m_tldList->setTldSelected(index, true);
+            m_ui.tldList->setTldSelected(index, true);
     }
-    m_tldList->setCurrentRow(0);
+    m_ui.tldList->setCurrentRow(0);
 
     CenterOnScreen(this);
     show();
     PlaceWhenFramed(this, [this] { CenterOnScreen(this); });
-    m_pattern->setFocus();
+    m_ui.patternField->setFocus();
 
     ShowFirstRunNotice(ExpandText(kFirstRunNoticeTemplate, {kProductName}), this);
 
-    m_tldList->expandTldList();
+    m_ui.tldList->expandTldList();
 
     m_watch->start();
 }
 
-void Main::createWatchList()
+void MainWindow::createWatchList()
 {
     m_watch = new WatchController(m_resolverFactory, this);
     // The search's own registry check has the registries to itself.
     m_watch->setBusyGuard([this] { return registryCheckActive(); });
-    connect(m_watch, &WatchController::announcement, m_notice, &NoticeLine::addNotice);
-    connect(m_watch, &WatchController::problem, this,
-            [](const QString &text) { ShowMessage(MessageIcon::Warning, text); });
+    connect(m_watch, &WatchController::announcement, m_ui.noticeLine, &NoticeLine::addNotice);
+    connect(m_watch, &WatchController::problem, this, &MainWindow::showWatchProblem);
     connect(m_resultMenu, &ResultMenu::watchRequested, m_watch, &WatchController::watch);
-    connect(m_resultMenu, &ResultMenu::watchListRequested, this, &Main::showWatchList);
-    connect(m_resultMenu, &ResultMenu::registrationDetailsRequested, this, &Main::showRegistrationDetails);
+    connect(m_resultMenu, &ResultMenu::watchListRequested, this, &MainWindow::showWatchList);
+    connect(m_resultMenu, &ResultMenu::registrationDetailsRequested, this, &MainWindow::showRegistrationDetails);
     auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
-    connect(shortcut, &QShortcut::activated, this, &Main::showWatchList);
+    connect(shortcut, &QShortcut::activated, this, &MainWindow::showWatchList);
 }
 
-WatchListWindow *Main::watchListWindow() const
+WatchListWindow *MainWindow::watchListWindow() const
 {
     return m_watchList.data();
 }
 
-void Main::showWatchList()
+void MainWindow::showWatchList()
 {
     if (!m_watchList)
         m_watchList = new WatchListWindow(m_watch, this);
@@ -534,23 +269,19 @@ void Main::showWatchList()
     m_watchList->activateWindow();
 }
 
-void Main::showRegistrationDetails(const QString &host)
+void MainWindow::showRegistrationDetails(const QString &host)
 {
     const std::optional<WatchName> name = watchNameFor(host);
     if (!name)
         return;
     auto *dialog = new RegistrationDialog(this);
-    dialog->showPending(name->written);
-    connect(m_watch, &WatchController::registrationAnswered, dialog,
-            [dialog, name = *name](const QString &ace, const RegistryAnswer &answer) {
-                if (ace == name.ace)
-                    dialog->showAnswer(name.written, answer);
-            });
+    dialog->awaitAnswer(name->written, name->ace);
+    connect(m_watch, &WatchController::registrationAnswered, dialog, &RegistrationDialog::onRegistrationAnswered);
     m_watch->lookUpRegistration(name->ace);
     dialog->show();
 }
 
-void Main::startOrStopSearch()
+void MainWindow::startOrStopSearch()
 {
     if (searchActive())
         stopSearch();
@@ -558,40 +289,40 @@ void Main::startOrStopSearch()
         runSearch();
 }
 
-void Main::startOnEnter()
+void MainWindow::startOnEnter()
 {
     if (!searchActive())
         runSearch();
 }
 
-void Main::closeWindow()
+void MainWindow::closeWindow()
 {
     close();
 }
 
-void Main::showAbout()
+void MainWindow::showAbout()
 {
     InfoFormFreeware::showInstance();
 }
 
-void Main::showHelp()
+void MainWindow::showHelp()
 {
     ShowHelp(QString(), false);
 }
 
-void Main::selectAllTlds()
+void MainWindow::selectAllTlds()
 {
-    m_tldList->setAllTldsSelected(true);
-    m_tldList->expandTldList();
+    m_ui.tldList->setAllTldsSelected(true);
+    m_ui.tldList->expandTldList();
 }
 
-void Main::selectNoTlds()
+void MainWindow::selectNoTlds()
 {
-    m_tldList->setAllTldsSelected(false);
-    m_tldList->expandTldList();
+    m_ui.tldList->setAllTldsSelected(false);
+    m_ui.tldList->expandTldList();
 }
 
-void Main::runSearch()
+void MainWindow::runSearch()
 {
     m_phase = SearchPhase::Checking;
     updateSearchControls();
@@ -603,8 +334,8 @@ void Main::runSearch()
     m_hitCountPending = false;
     for (ResultListModel *model : m_models)
         model->clear();
-    m_notice->clear();
-    m_statusBar->setPanelText(StatusBar::HitCount, hitCountText(0));
+    m_ui.noticeLine->clear();
+    m_ui.statusBar->setPanelText(StatusBar::HitCount, hitCountText(0));
 
     const SearchRequest request = requestFromControls();
     const ValidationCode code = validateRequest(request);
@@ -639,7 +370,7 @@ void Main::runSearch()
     m_progressRange = source->charSetSize();
     m_searchClock.start();
     if (m_progressRange > 0)
-        m_progress->setRange(0, m_progressRange);
+        m_ui.progressBar->setRange(0, m_progressRange);
     SearchSession::RunSettings settings;
     settings.maxJobs = SearchRun::kWindowMaxJobs;
     settings.patience = m_patience;
@@ -648,51 +379,51 @@ void Main::runSearch()
     m_session->start(std::move(source), lookups, settings, std::move(resolver));
 }
 
-bool Main::registryCheckActive() const
+bool MainWindow::registryCheckActive() const
 {
     return m_session->phase() == SearchSession::Phase::CheckingRegistry;
 }
 
-SearchRequest Main::requestFromControls() const
+SearchRequest MainWindow::requestFromControls() const
 {
     SearchRequest request;
-    request.pattern = normalizePattern(m_pattern->text());
-    request.useLetters = m_letters->isChecked();
-    request.useDigits = m_digits->isChecked();
-    request.useHyphen = m_hyphen->isChecked();
-    request.useUmlauts = m_umlauts->isChecked();
-    request.tlds = m_tldList->selectedTlds();
+    request.pattern = normalizePattern(m_ui.patternField->text());
+    request.useLetters = m_ui.lettersBox->isChecked();
+    request.useDigits = m_ui.digitsBox->isChecked();
+    request.useHyphen = m_ui.hyphenBox->isChecked();
+    request.useUmlauts = m_ui.umlautsBox->isChecked();
+    request.tlds = m_ui.tldList->selectedTlds();
     return request;
 }
 
-void Main::updateCountLine()
+void MainWindow::updateCountLine()
 {
     const QString text = countLineText(requestFromControls(), m_namesPerSecond);
     // A refusal may be longer than the line: cut off there, whole in the tooltip.
-    m_countLine->setText(m_countLine->fontMetrics().elidedText(text, Qt::ElideRight, m_countLine->width()));
-    m_countLine->setToolTip(text);
-    m_countLine->setAccessibleDescription(text);
+    m_ui.countLine->setText(m_ui.countLine->fontMetrics().elidedText(text, Qt::ElideRight, m_ui.countLine->width()));
+    m_ui.countLine->setToolTip(text);
+    m_ui.countLine->setAccessibleDescription(text);
 }
 
-void Main::updateSearchControls()
+void MainWindow::updateSearchControls()
 {
     const bool active = searchActive();
-    m_startButton->setText(active ? QStringLiteral("&Stop") : QStringLiteral("&Suche beginnen"));
-    for (QWidget *input :
-         std::initializer_list<QWidget *>{m_endButton, m_infoButton, m_helpButton, m_allButton, m_noneButton, m_letters,
-                                          m_digits, m_hyphen, m_umlauts, m_pattern, m_tldList})
+    m_ui.startButton->setText(active ? QStringLiteral("&Stop") : QStringLiteral("&Suche beginnen"));
+    for (QWidget *input : std::initializer_list<QWidget *>{
+             m_ui.endButton, m_ui.infoButton, m_ui.helpButton, m_ui.allButton, m_ui.noneButton, m_ui.lettersBox,
+             m_ui.digitsBox, m_ui.hyphenBox, m_ui.umlautsBox, m_ui.patternField, m_ui.tldList})
         input->setEnabled(!active);
 }
 
-void Main::stopSearch()
+void MainWindow::stopSearch()
 {
     if (m_session->phase() != SearchSession::Phase::Searching)
         return;
-    m_statusBar->setPanelText(StatusBar::Activity, stopPendingText());
+    m_ui.statusBar->setPanelText(StatusBar::Activity, stopPendingText());
     m_session->stop();
 }
 
-void Main::endSearch()
+void MainWindow::endSearch()
 {
     m_phase = SearchPhase::Idle;
     updateSearchControls();
@@ -702,7 +433,7 @@ void Main::endSearch()
     }
 }
 
-void Main::onRowAdded(RowRef at, const Verdict &verdict)
+void MainWindow::onRowAdded(RowRef at, const Verdict &verdict)
 {
     m_pending.at(std::size_t(at.list)).append(verdict);
     if (at.list == FreeList)
@@ -710,45 +441,45 @@ void Main::onRowAdded(RowRef at, const Verdict &verdict)
     scheduleFlush();
 }
 
-void Main::onLookupStarted(const QString &name, int attempt)
+void MainWindow::onLookupStarted(const QString &name, int attempt)
 {
     // While the server is overloaded, the panel says so instead.
     const SearchRun *run = m_session->run();
     if (!run || !run->isSlowedDown())
-        m_statusBar->setPanelText(StatusBar::Activity, lookupStatusText(name, attempt));
+        m_ui.statusBar->setPanelText(StatusBar::Activity, lookupStatusText(name, attempt));
 }
 
-void Main::onSlowedDown(bool slowed)
+void MainWindow::onSlowedDown(bool slowed)
 {
     if (slowed)
-        m_statusBar->setPanelText(StatusBar::Activity, slowedDownText());
+        m_ui.statusBar->setPanelText(StatusBar::Activity, slowedDownText());
 }
 
-void Main::onWildcardDomain(const QString &domain)
+void MainWindow::onWildcardDomain(const QString &domain)
 {
-    m_notice->addNotice(wildcardNotice(domain));
+    m_ui.noticeLine->addNotice(wildcardNotice(domain));
 }
 
-void Main::onInventedAnswers()
+void MainWindow::onInventedAnswers()
 {
-    m_notice->addNotice(redirectionWarning());
+    m_ui.noticeLine->addNotice(redirectionWarning());
 }
 
-void Main::onProgress(qint64 done, qint64 total)
+void MainWindow::onProgress(qint64 done, qint64 total)
 {
     // The bar stands for the slowest wheel of the pattern: its position as the candidate starts, 1 to the range.
     if (m_progressRange <= 0 || total <= 0)
         return;
-    m_progress->setValue(int(__int128(done) * m_progressRange / total) + 1);
+    m_ui.progressBar->setValue(int(__int128(done) * m_progressRange / total) + 1);
 }
 
-void Main::scheduleFlush()
+void MainWindow::scheduleFlush()
 {
     if (!m_flushTimer.isActive())
         m_flushTimer.start();
 }
 
-void Main::flushEntries()
+void MainWindow::flushEntries()
 {
     m_flushTimer.stop();
     for (std::size_t list = 0; list < m_pending.size(); ++list) {
@@ -756,7 +487,7 @@ void Main::flushEntries()
         if (batch.isEmpty())
             continue;
         m_models.at(list)->append(batch);
-        m_lists.at(list)->selectLast();
+        m_ui.lists.at(list)->selectLast();
         batch.clear();
     }
     // The count appears together with the entries it counts.
@@ -766,19 +497,19 @@ void Main::flushEntries()
     }
 }
 
-void Main::showHitCount()
+void MainWindow::showHitCount()
 {
     // The free names shown: the registry may have moved some away.
-    m_statusBar->setPanelText(StatusBar::HitCount, hitCountText(m_models[FreeList]->count()));
+    m_ui.statusBar->setPanelText(StatusBar::HitCount, hitCountText(m_models[FreeList]->count()));
 }
 
-void Main::onSearchFinished(SearchOutcome outcome)
+void MainWindow::onSearchFinished(SearchOutcome outcome)
 {
     flushEntries();
-    m_statusBar->setPanelText(StatusBar::Activity, endText(outcome));
+    m_ui.statusBar->setPanelText(StatusBar::Activity, endText(outcome));
     if (outcome == SearchOutcome::ServerNotAnswering)
-        m_notice->addNotice(endText(outcome));
-    m_progress->setValue(0);
+        m_ui.noticeLine->addNotice(endText(outcome));
+    m_ui.progressBar->setValue(0);
     // The pace of this search gives the time of the next in the count line.
     const double seconds = double(m_searchClock.elapsed()) / 1000;
     const qint64 filed = m_session->counts().filed;
@@ -791,26 +522,26 @@ void Main::onSearchFinished(SearchOutcome outcome)
     reportSeenRows();
 }
 
-void Main::onSessionPhaseChanged(SearchSession::Phase phase)
+void MainWindow::onSessionPhaseChanged(SearchSession::Phase phase)
 {
     // The search's own registry check has the registries' budget to itself: the watch list's check waits.
     if (phase == SearchSession::Phase::CheckingRegistry)
         m_watch->yieldRegistry();
 }
 
-void Main::onRegistryProgress(qint64 checked, qint64 asked)
+void MainWindow::onRegistryProgress(qint64 checked, qint64 asked)
 {
     // While the DNS search runs, its own status has the panel.
     if (m_session->phase() == SearchSession::Phase::CheckingRegistry)
-        m_statusBar->setPanelText(StatusBar::Activity, registryProgressText(checked, asked));
+        m_ui.statusBar->setPanelText(StatusBar::Activity, registryProgressText(checked, asked));
 }
 
-void Main::onSessionFinished(SearchOutcome outcome)
+void MainWindow::onSessionFinished(SearchOutcome outcome)
 {
-    m_statusBar->setPanelText(StatusBar::Activity, endText(outcome));
+    m_ui.statusBar->setPanelText(StatusBar::Activity, endText(outcome));
 }
 
-void Main::setAutomaticRegistryCheck(bool on, bool remember)
+void MainWindow::setAutomaticRegistryCheck(bool on, bool remember)
 {
     m_automaticCheck = on;
     if (m_session)
@@ -820,12 +551,12 @@ void Main::setAutomaticRegistryCheck(bool on, bool remember)
         SaveUserSetting(kAutomaticCheckKey, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void Main::onAutomaticCheckToggled(bool on)
+void MainWindow::onAutomaticCheckToggled(bool on)
 {
     setAutomaticRegistryCheck(on);
 }
 
-void Main::checkListAtRegistry(int list)
+void MainWindow::checkListAtRegistry(int list)
 {
     flushEntries();
     // A check of thousands of names takes hours at the registries' pace: the user confirms it first.
@@ -836,13 +567,13 @@ void Main::checkListAtRegistry(int list)
     reportSeenRows();
 }
 
-void Main::onRowChecked(RowRef at, const Verdict &verdict)
+void MainWindow::onRowChecked(RowRef at, const Verdict &verdict)
 {
     flushEntries();
     m_models.at(std::size_t(at.list))->setRegistryWord(at.slot, verdict);
 }
 
-void Main::onRowMoved(RowRef from, RowRef to, const Verdict &verdict)
+void MainWindow::onRowMoved(RowRef from, RowRef to, const Verdict &verdict)
 {
     flushEntries();
     m_models.at(std::size_t(from.list))->remove(from.slot);
@@ -850,13 +581,13 @@ void Main::onRowMoved(RowRef from, RowRef to, const Verdict &verdict)
     showHitCount();
 }
 
-void Main::reportSeenRows()
+void MainWindow::reportSeenRows()
 {
     if (m_session->phase() == SearchSession::Phase::Searching)
         return;
     QList<RowRef> seen;
-    for (std::size_t list = 0; list < m_lists.size(); ++list) {
-        const ResultListView *view = m_lists.at(list);
+    for (std::size_t list = 0; list < m_ui.lists.size(); ++list) {
+        const ResultListView *view = m_ui.lists.at(list);
         const int first = view->rowAt(0);
         if (first < 0)
             continue;
@@ -869,7 +600,7 @@ void Main::reportSeenRows()
     m_session->noteSeen(seen);
 }
 
-std::optional<Verdict> Main::rowVerdict(RowRef at)
+std::optional<Verdict> MainWindow::rowVerdict(RowRef at)
 {
     const ResultListModel *model = m_models.at(std::size_t(at.list));
     if (at.slot >= model->slotCount())
@@ -881,30 +612,40 @@ std::optional<Verdict> Main::rowVerdict(RowRef at)
     return verdict;
 }
 
-void Main::openResultMenu(int list, int row)
+void MainWindow::openResultMenu(int list, int row)
 {
     m_resultMenu->prepare(list, row);
     m_resultMenu->popup(QCursor::pos());
 }
 
-void Main::scrollAnimation()
+void MainWindow::scrollAnimation()
 {
-    m_picture->move(m_animation.scrollAnimation(), m_picture->y());
+    m_ui.animationPicture->move(m_animation.scrollAnimation(), m_ui.animationPicture->y());
 }
 
-void Main::setTickInterval(int milliseconds)
+void MainWindow::showWatchProblem(const QString &text)
+{
+    ShowMessage(MessageIcon::Warning, text);
+}
+
+void MainWindow::onSpeedChanged(int position)
+{
+    setTickInterval(Animation::tickInterval(position));
+}
+
+void MainWindow::setTickInterval(int milliseconds)
 {
     // A timer with interval 0 would fire on every turn of the event loop; 0 means standing still.
     if (milliseconds <= 0) {
-        m_tick.stop();
+        m_animationTimer.stop();
         return;
     }
-    m_tick.setInterval(milliseconds);
-    if (!m_tick.isActive())
-        m_tick.start();
+    m_animationTimer.setInterval(milliseconds);
+    if (!m_animationTimer.isActive())
+        m_animationTimer.start();
 }
 
-void Main::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (searchActive()) {
         stopSearch();
@@ -923,11 +664,11 @@ void Main::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-bool Main::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_banner && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == m_ui.banner && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && m_banner->rect().contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton && m_ui.banner->rect().contains(mouse->position().toPoint())) {
             OpenMakerSite();
             return true;
         }

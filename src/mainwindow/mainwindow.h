@@ -1,13 +1,14 @@
 #pragma once
 
 #include "animation.h"
+#include "mainwindowui.h"
 #include "searchrun.h"
 #include "searchsession.h"
 #include "sessionrows.h"
 #include "verdict.h"
 
-#include <QPointer>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QTimer>
@@ -18,20 +19,9 @@
 #include <memory>
 #include <optional>
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QSlider;
-class NoticeLine;
 class Resolver;
 class ResultListModel;
-class ResultListView;
 class ResultMenu;
-class StatusBar;
-class TldList;
 class WatchController;
 class WatchListWindow;
 
@@ -39,10 +29,11 @@ class WatchListWindow;
 // result lists with their menu, the drifting picture with its speed slider, the six command buttons and the status
 // bar. A search runs on the event loop in a SearchSession: the window passes the user's wishes in, words what the
 // session reports and stays responsive meanwhile, also while the registry check goes on after the search.
-class Main final : public QWidget, private SessionRows
+// MainWindowUi creates and places the controls; the window wires them, one slot per action.
+class MainWindow final : public QWidget, private SessionRows
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(Main)
+    Q_DISABLE_COPY_MOVE(MainWindow)
 
 public:
     // Makes the resolver for each search; nullptr and a message in *error when that is impossible.
@@ -59,8 +50,8 @@ public:
     };
 
     // An empty factory uses the system's resolver (or DOMFALKE_DNS_SERVER).
-    explicit Main(ResolverFactory resolverFactory = {}, QWidget *parent = nullptr);
-    ~Main() override;
+    explicit MainWindow(ResolverFactory resolverFactory = {}, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // The start-up sequence: caption, animation, slider, domain list, show, first-run notice, list unfolded.
     void load();
@@ -98,12 +89,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void createControls();
-    void createAnimation(QWidget *frame);
-    // Places the labels and lists of the results: one line lower while the notice line shows.
+    // Wires the controls to the window's slots, and the lists to their models.
+    void connectControls();
+    // The notice line showed or hid: the lists move.
     void layoutResults();
-    void fitFonts();
-    void arrangeTabOrder();
 
     // The buttons.
     void startOrStopSearch();
@@ -144,46 +133,20 @@ private:
     void onSessionPhaseChanged(SearchSession::Phase phase);
     void showHitCount();
     void scrollAnimation();
+    // The speed slider moved: the picture's pace follows.
+    void onSpeedChanged(int position);
     void setTickInterval(int milliseconds);
+    void showWatchProblem(const QString &text);
 
     ResolverFactory m_resolverFactory;
     std::optional<SearchRun::Patience> m_patience;
     SearchPhase m_phase = SearchPhase::Idle;
     bool m_closePending = false;
 
-    QGroupBox *m_patternFrame = nullptr;
-    QGroupBox *m_classFrame = nullptr;
-    QGroupBox *m_resultFrame = nullptr;
-    QGroupBox *m_zenFrame = nullptr;
-    QLineEdit *m_prefix = nullptr;
-    QLineEdit *m_pattern = nullptr;
-    QLabel *m_countLine = nullptr;
-    TldList *m_tldList = nullptr;
-    QPushButton *m_startButton = nullptr;
-    QPushButton *m_endButton = nullptr;
-    QPushButton *m_infoButton = nullptr;
-    QPushButton *m_helpButton = nullptr;
-    QPushButton *m_allButton = nullptr;
-    QPushButton *m_noneButton = nullptr;
-    QCheckBox *m_letters = nullptr;
-    QCheckBox *m_digits = nullptr;
-    QCheckBox *m_hyphen = nullptr;
-    QCheckBox *m_umlauts = nullptr;
-    // Indexed by ResultList: TakenList, FreeList.
-    std::array<QLabel *, 2> m_listLabels{};
-    std::array<QRect, 2> m_labelRects{};
-    std::array<QRect, 2> m_listRects{};
-    NoticeLine *m_notice = nullptr;
+    MainWindowUi m_ui;
     std::array<ResultListModel *, 2> m_models{};
-    std::array<ResultListView *, 2> m_lists{};
     ResultMenu *m_resultMenu = nullptr;
-    QWidget *m_viewport = nullptr;
-    QLabel *m_picture = nullptr;
-    QSlider *m_slider = nullptr;
-    QProgressBar *m_progress = nullptr;
-    QLabel *m_banner = nullptr;
-    StatusBar *m_statusBar = nullptr;
-    QTimer m_tick;
+    QTimer m_animationTimer;
 
     Animation m_animation;
 

@@ -12,7 +12,7 @@ constexpr int kGap = 4;
 
 NoticeLine::NoticeLine(QWidget *parent) : QWidget(parent), m_icon(new QLabel(this)), m_text(new QLabel(this))
 {
-    setObjectName(QStringLiteral("NoticeLine"));
+    setObjectName(QStringLiteral("noticeLine"));
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Hinweis zur Suche"));
     QPalette colours = palette();
@@ -21,9 +21,9 @@ NoticeLine::NoticeLine(QWidget *parent) : QWidget(parent), m_icon(new QLabel(thi
     setPalette(colours);
     setAutoFillBackground(true);
 
-    m_icon->setObjectName(QStringLiteral("NoticeIcon"));
+    m_icon->setObjectName(QStringLiteral("noticeIcon"));
     m_icon->setAccessibleName(QStringLiteral("Warnung"));
-    m_text->setObjectName(QStringLiteral("NoticeText"));
+    m_text->setObjectName(QStringLiteral("noticeText"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     hide();

@@ -52,6 +52,19 @@ void RegistrationDialog::showPending(const QString &name)
     m_body->setText(QStringLiteral("Die Registry wird gefragt …"));
 }
 
+void RegistrationDialog::awaitAnswer(const QString &written, const QString &ace)
+{
+    m_written = written;
+    m_ace = ace;
+    showPending(written);
+}
+
+void RegistrationDialog::onRegistrationAnswered(const QString &ace, const RegistryAnswer &answer)
+{
+    if (!m_ace.isEmpty() && ace == m_ace)
+        showAnswer(m_written, answer);
+}
+
 void RegistrationDialog::showAnswer(const QString &name, const RegistryAnswer &answer)
 {
     m_heading->setText(name);

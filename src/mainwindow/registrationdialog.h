@@ -23,6 +23,11 @@ public:
     // The name being asked: its caption, and "wird abgefragt" until the answer comes.
     void showPending(const QString &name);
     void showAnswer(const QString &name, const RegistryAnswer &answer);
+    // Waits for the registry's answer about one name: pending until then. written is the name as shown
+    // ("kqab.de"), ace as asked ("xn--...").
+    void awaitAnswer(const QString &written, const QString &ace);
+    // An answer about some name: shown when it is the awaited one.
+    void onRegistrationAnswered(const QString &ace, const RegistryAnswer &answer);
 
     // The lines of a registered name's details: caption and value, in the dialog's order.
     static QList<std::pair<QString, QString>> detailLines(const RegistryAnswer &answer);
@@ -32,4 +37,6 @@ public:
 private:
     QLabel *m_heading;
     QLabel *m_body;
+    QString m_written;
+    QString m_ace;
 };

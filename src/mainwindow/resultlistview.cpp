@@ -8,7 +8,7 @@
 ResultListView::ResultListView(ResultList list, const QColor &background, QWidget *parent)
     : QTableView(parent), m_list(list)
 {
-    setObjectName(QStringLiteral("NameList_%1").arg(int(list)));
+    setObjectName(list == FreeList ? QStringLiteral("freeList") : QStringLiteral("takenList"));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

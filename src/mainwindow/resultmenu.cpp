@@ -46,33 +46,33 @@ QString siteTarget(const QString &host, VerdictKind kind)
 ResultMenu::ResultMenu(QWidget *window, std::array<const ResultListModel *, 2> lists)
     : QObject(window), m_menu(new QMenu(window)), m_lists(lists)
 {
-    m_menu->setObjectName(QStringLiteral("pummain"));
+    m_menu->setObjectName(QStringLiteral("resultMenu"));
     m_openAction = m_menu->addAction(QString(), this, &ResultMenu::openInBrowser);
-    m_openAction->setObjectName(QStringLiteral("pum_0"));
-    m_copyAction = m_menu->addAction(QString(), this, [this] { copyListToClipboard(m_lastResultList); });
-    m_copyAction->setObjectName(QStringLiteral("pum_1"));
-    m_saveAction =
-        m_menu->addAction(QStringLiteral("Liste speichern ..."), this, [this] { saveList(m_lastResultList); });
-    m_saveAction->setObjectName(QStringLiteral("pum_4"));
-    m_registryAction = m_menu->addAction(QStringLiteral("Bei der Registry prüfen"), this,
-                                         [this] { emit registryCheckRequested(m_lastResultList); });
-    m_registryAction->setObjectName(QStringLiteral("pum_5"));
+    m_openAction->setObjectName(QStringLiteral("openAction"));
+    m_copyAction = m_menu->addAction(QString(), this, &ResultMenu::copyLastList);
+    m_copyAction->setObjectName(QStringLiteral("copyListAction"));
+    m_saveAction = m_menu->addAction(QStringLiteral("Liste speichern ..."), this, &ResultMenu::saveLastList);
+    m_saveAction->setObjectName(QStringLiteral("saveListAction"));
+    m_registryAction =
+        m_menu->addAction(QStringLiteral("Bei der Registry prüfen"), this, &ResultMenu::requestRegistryCheck);
+    m_registryAction->setObjectName(QStringLiteral("registryCheckAction"));
     // The window keeps the setting; the item shows it and switches it.
     m_automaticCheckAction = m_menu->addAction(QStringLiteral("Freie Namen automatisch bei der Registry prüfen"));
-    m_automaticCheckAction->setObjectName(QStringLiteral("pum_6"));
+    m_automaticCheckAction->setObjectName(QStringLiteral("automaticCheckAction"));
     m_automaticCheckAction->setCheckable(true);
-    m_watchAction = m_menu->addAction(QStringLiteral("Beobachten"), this, [this] { emit watchRequested(m_host); });
-    m_watchAction->setObjectName(QStringLiteral("pum_7"));
+    m_watchAction = m_menu->addAction(QStringLiteral("Beobachten"), this, &ResultMenu::requestWatch);
+    m_watchAction->setObjectName(QStringLiteral("watchAction"));
     m_detailsAction = m_menu->addAction(QStringLiteral("Registrierungsdaten anzeigen"), this,
-                                        [this] { emit registrationDetailsRequested(m_host); });
-    m_detailsAction->setObjectName(QStringLiteral("pum_8"));
-    m_watchListAction = m_menu->addAction(QStringLiteral("Beobachtungsliste ..."), this, &ResultMenu::watchListRequested);
-    m_watchListAction->setObjectName(QStringLiteral("pum_9"));
+                                        &ResultMenu::requestRegistrationDetails);
+    m_detailsAction->setObjectName(QStringLiteral("registrationDetailsAction"));
+    m_watchListAction =
+        m_menu->addAction(QStringLiteral("Beobachtungsliste ..."), this, &ResultMenu::watchListRequested);
+    m_watchListAction->setObjectName(QStringLiteral("watchListAction"));
     m_watchListAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-    m_menu->addSeparator()->setObjectName(QStringLiteral("pum_2"));
+    m_menu->addSeparator()->setObjectName(QStringLiteral("cancelSeparator"));
     // Closes the menu and does nothing; the menu's default item.
     m_cancelAction = m_menu->addAction(QStringLiteral("Abbrechen"));
-    m_cancelAction->setObjectName(QStringLiteral("pum_3"));
+    m_cancelAction->setObjectName(QStringLiteral("cancelAction"));
     QFont bold = m_cancelAction->font();
     bold.setBold(true);
     m_cancelAction->setFont(bold);
@@ -132,6 +132,31 @@ void ResultMenu::saveList(int list)
     QString error;
     if (!saveListFile(*m_lists.at(std::size_t(list)), fileName, &error))
         ShowMessage(MessageIcon::Warning, QStringLiteral("Die Liste konnte nicht gespeichert werden:\n") + error);
+}
+
+void ResultMenu::copyLastList()
+{
+    copyListToClipboard(m_lastResultList);
+}
+
+void ResultMenu::saveLastList()
+{
+    saveList(m_lastResultList);
+}
+
+void ResultMenu::requestRegistryCheck()
+{
+    emit registryCheckRequested(m_lastResultList);
+}
+
+void ResultMenu::requestWatch()
+{
+    emit watchRequested(m_host);
+}
+
+void ResultMenu::requestRegistrationDetails()
+{
+    emit registrationDetailsRequested(m_host);
 }
 
 void ResultMenu::openInBrowser()

@@ -23,7 +23,7 @@ QString asciiHost(const QString &host);
 // without a www host, nothing for an invalid name, else the www host; always in the ASCII form.
 QString siteTarget(const QString &host, VerdictKind kind);
 
-// The pop-up menu of the result lists, "pummain". Preparing it (captions for the list, the entry it acts on) is
+// The pop-up menu of the result lists, "resultMenu". Preparing it (captions for the list, the entry it acts on) is
 // separate from showing it, so that its commands can be triggered without an open menu.
 class ResultMenu final : public QObject
 {
@@ -67,6 +67,12 @@ private:
     void setCaptions(int list);
     // The first item: a free name goes to the maker's order page, a taken one opens its site.
     void openInBrowser();
+    // The other items, on the list and entry prepared last.
+    void copyLastList();
+    void saveLastList();
+    void requestRegistryCheck();
+    void requestWatch();
+    void requestRegistrationDetails();
 
     QMenu *m_menu;
     QAction *m_openAction;

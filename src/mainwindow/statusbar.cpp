@@ -7,7 +7,7 @@
 
 StatusBar::StatusBar(QWidget *parent) : QFrame(parent)
 {
-    setObjectName(QStringLiteral("Sbar"));
+    setObjectName(QStringLiteral("statusBar"));
     int left = 0;
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
         auto *panel = new QLabel(this);

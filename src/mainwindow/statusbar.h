@@ -7,7 +7,7 @@
 
 class QLabel;
 
-// The status bar along the window's bottom edge, "Sbar": four sunken panels from left to right, the hit count,
+// The status bar along the window's bottom edge, "statusBar": four sunken panels from left to right, the hit count,
 // the current activity, the time and the date (the last two kept current).
 class StatusBar final : public QFrame
 {

@@ -7,7 +7,7 @@
 
 TldList::TldList(QWidget *parent, const QPoint &topLeft, int width) : QListWidget(parent)
 {
-    setObjectName(QStringLiteral("EndungList"));
+    setObjectName(QStringLiteral("tldList"));
     // Only the current entry (the keyboard's cursor) is marked, by the focus frame; a highlighted row would read as
     // a chosen one.
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -19,7 +19,7 @@ TldList::TldList(QWidget *parent, const QPoint &topLeft, int width) : QListWidge
     viewport()->setMouseTracking(true);
     setGeometry(topLeft.x(), topLeft.y(), width, twipsToPixels(kFoldedHeightTwips));
 
-    m_timer.setObjectName(QStringLiteral("TldListTimer"));
+    m_timer.setObjectName(QStringLiteral("tldFoldTimer"));
     m_timer.setParent(this);
     m_timer.setInterval(kTimerIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &TldList::tldCollapseTick);

@@ -143,15 +143,17 @@ void WatchController::ensureRegistry()
     m_registry = std::make_unique<RegistryClient>();
     m_loader = std::make_unique<BootstrapLoader>(BootstrapLoader::programOptions());
     m_loader->supply(m_registry.get());
-    connect(m_registry.get(), &RegistryClient::checked, this,
-            [this](RegistryClient::CheckId id, const RegistryAnswer &answer) {
-                if (id < kLookupBase)
-                    return;
-                const QString ace = m_lookups.take(id);
-                if (!ace.isEmpty())
-                    emit registrationAnswered(ace, answer);
-            });
+    connect(m_registry.get(), &RegistryClient::checked, this, &WatchController::onRegistryAnswer);
     m_loader->start();
+}
+
+void WatchController::onRegistryAnswer(RegistryClient::CheckId id, const RegistryAnswer &answer)
+{
+    if (id < kLookupBase)
+        return;
+    const QString ace = m_lookups.take(id);
+    if (!ace.isEmpty())
+        emit registrationAnswered(ace, answer);
 }
 
 void WatchController::startCheck()

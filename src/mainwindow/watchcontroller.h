@@ -1,6 +1,7 @@
 #pragma once
 
 #include "registryanswer.h"
+#include "registryclient.h"
 #include "watchstore.h"
 
 #include <QHash>
@@ -13,7 +14,6 @@
 #include <memory>
 
 class BootstrapLoader;
-class RegistryClient;
 class Resolver;
 class WatchChecker;
 
@@ -83,6 +83,8 @@ signals:
 private:
     void ensureRegistry();
     void startCheck();
+    // A registry answer: the registration details asked for by lookUpRegistration.
+    void onRegistryAnswer(RegistryClient::CheckId id, const RegistryAnswer &answer);
     void onNameChecked(const QString &ace, const WatchResult &result, const WatchStore::Recorded &recorded);
     void onCheckFinished();
 

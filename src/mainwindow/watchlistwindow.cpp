@@ -84,13 +84,16 @@ WatchListWindow::WatchListWindow(WatchController *controller, QWidget *parent)
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, &WatchListWindow::updateButtons);
     connect(m_controller, &WatchController::entryChanged, this, &WatchListWindow::updateEntry);
     connect(m_controller, &WatchController::listChanged, this, &WatchListWindow::reload);
-    connect(m_controller, &WatchController::checkingChanged, this, [this](bool checking) {
-        m_status->setText(checking ? QStringLiteral("Die Namen werden geprüft …") : QString());
-    });
+    connect(m_controller, &WatchController::checkingChanged, this, &WatchListWindow::showChecking);
     reload();
 }
 
 WatchListWindow::~WatchListWindow() = default;
+
+void WatchListWindow::showChecking(bool checking)
+{
+    m_status->setText(checking ? QStringLiteral("Die Namen werden geprüft …") : QString());
+}
 
 void WatchListWindow::reload()
 {

@@ -41,6 +41,7 @@ protected:
 private:
     void updateButtons();
     void updateEntry(const QString &ace);
+    void showChecking(bool checking);
 
     WatchController *m_controller;
     WatchListModel *m_model;

@@ -130,10 +130,10 @@ void TestMainWindow::startUp()
     QCOMPARE(h.pattern()->maxLength(), 64);
     QList<bool> classes;
     for (int i = 0; i < 4; ++i)
-        classes << h.nameElement(i)->isChecked();
+        classes << h.classBox(i)->isChecked();
     QCOMPARE(classes, (QList<bool>{true, false, false, false}));
-    QCOMPARE(h.nameElement(3)->text(), QStringLiteral("Umlaute (ä, ö, ü, ß)"));
-    QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
+    QCOMPARE(h.classBox(3)->text(), QStringLiteral("Umlaute (ä, ö, ü, ß)"));
+    QCOMPARE(h.startButton()->text(), QStringLiteral("&Suche beginnen"));
     QCOMPARE(h.statusBar()->panelText(StatusBar::HitCount), QStringLiteral("Keine Treffer"));
     QCOMPARE(h.statusBar()->panelText(StatusBar::Activity), QString());
     QCOMPARE(h.progress()->maximum(), 100);
@@ -152,7 +152,7 @@ void TestMainWindow::startUp()
     const int unfolded = 17 * 240 / 15;
     const int folded = 315 / 15;
     QCOMPARE(list->height(), unfolded);
-    QVERIFY(h.find<QTimer>("TldListTimer")->isActive());
+    QVERIFY(h.find<QTimer>("tldFoldTimer")->isActive());
     for (int tick = 0; tick < 9; ++tick)
         list->tldCollapseTick();
     moveMouseOver(list->viewport());
@@ -161,7 +161,7 @@ void TestMainWindow::startUp()
     QCOMPARE(list->height(), unfolded);
     list->tldCollapseTick();
     QCOMPARE(list->height(), folded);
-    QVERIFY(!h.find<QTimer>("TldListTimer")->isActive());
+    QVERIFY(!h.find<QTimer>("tldFoldTimer")->isActive());
     QCOMPARE(list->selectedTlds(), kStartTlds);
     QCOMPARE(list->pos(), QPoint(5940 / 15, 360 / 15));
 
@@ -173,10 +173,9 @@ void TestMainWindow::startUp()
             tabOrder << widget->objectName();
         widget = widget->nextInFocusChain();
     } while (widget != h.pattern());
-    QCOMPARE(tabOrder,
-             (QStringList{"TBFixText", "EndungList", "Command1_4", "Command1_5", "NameElementChk_0", "NameElementChk_1",
-                          "NameElementChk_2", "NameElementChk_3", "NameList_1", "NameList_0", "Command1_2",
-                          "Command1_3", "Command1_1", "Command1_0", "TickSlider", "Text1"}));
+    QCOMPARE(tabOrder, (QStringList{"patternField", "tldList", "allButton", "noneButton", "lettersBox", "digitsBox",
+                                    "hyphenBox", "umlautsBox", "freeList", "takenList", "infoButton", "helpButton",
+                                    "endButton", "startButton", "speedSlider", "prefixField"}));
 }
 
 void TestMainWindow::layout_data()
@@ -196,7 +195,7 @@ void TestMainWindow::layout()
     h.window.load();
     if (notice) {
         h.pattern()->setText(QStringLiteral("abc"));
-        h.command(0)->click();
+        h.startButton()->click();
         QVERIFY(h.waitForIdle());
         QVERIFY(h.notice()->isVisible());
     }
@@ -205,7 +204,7 @@ void TestMainWindow::layout()
 
     // Siblings never overlap, and every control lies inside its container.
     QList<QWidget *> containers{&h.window};
-    for (const char *frame : {"Frame1", "Frame4", "Frame5", "Frame7"})
+    for (const char *frame : {"resultFrame", "classFrame", "patternFrame", "animationFrame"})
         containers << h.find<QWidget>(frame);
     for (QWidget *container : containers) {
         QList<QWidget *> controls;
@@ -218,7 +217,7 @@ void TestMainWindow::layout()
             QVERIFY2(QRect(QPoint(0, 0), container->size()).contains(rect), qPrintable(controls.at(i)->objectName()));
             for (qsizetype j = i + 1; j < controls.size(); ++j) {
                 const QSet<QString> pair{controls.at(i)->objectName(), controls.at(j)->objectName()};
-                if (pair == QSet<QString>{"EndungList", "Frame5"})
+                if (pair == QSet<QString>{"tldList", "patternFrame"})
                     continue; // designed to lie over the pattern's frame, checked against its controls below
                 QVERIFY2(!rect.intersects(controls.at(j)->geometry()),
                          qPrintable(controls.at(i)->objectName() + " / " + controls.at(j)->objectName()));
@@ -230,7 +229,7 @@ void TestMainWindow::layout()
     const QRect pattern(h.pattern()->mapTo(&h.window, QPoint(0, 0)), h.pattern()->size());
     QVERIFY(!list.intersects(pattern));
     for (int i = 4; i <= 5; ++i)
-        QVERIFY(!list.intersects(QRect(h.command(i)->mapTo(&h.window, QPoint(0, 0)), h.command(i)->size())));
+        QVERIFY(!list.intersects(QRect(h.button(i)->mapTo(&h.window, QPoint(0, 0)), h.button(i)->size())));
     QCOMPARE(h.statusBar()->geometry(), QRect(0, 350, 550, 17));
 
     // German captions are not cut off.
@@ -239,7 +238,7 @@ void TestMainWindow::layout()
         shown.remove(QLatin1Char('&'));
         return QFontMetrics(control->font()).horizontalAdvance(shown) <= room;
     };
-    for (QLabel *label : h.window.findChildren<QLabel *>(QRegularExpression("^Label2_")))
+    for (QLabel *label : h.window.findChildren<QLabel *>(QRegularExpression("Label$")))
         QVERIFY2(fits(label, label->text(), label->width()), qPrintable(label->text()));
     for (QCheckBox *box : h.window.findChildren<QCheckBox *>())
         QVERIFY2(fits(box, box->text(), box->width() - 20), qPrintable(box->text()));
@@ -282,10 +281,10 @@ void TestMainWindow::wholeSearch()
         }
     }
 
-    h.command(0)->click();
+    h.startButton()->click();
     QVERIFY(h.window.searchActive());
-    QCOMPARE(h.command(0)->text(), QStringLiteral("&Stop"));
-    QVERIFY(h.command(0)->isEnabled());
+    QCOMPARE(h.startButton()->text(), QStringLiteral("&Stop"));
+    QVERIFY(h.startButton()->isEnabled());
     QCOMPARE(h.inputsEnabled(), QList<bool>(11, false));
     QVERIFY(h.list(0)->isEnabled() && h.list(1)->isEnabled());
     QCOMPARE(h.progress()->maximum(), 26);
@@ -298,7 +297,7 @@ void TestMainWindow::wholeSearch()
     QCOMPARE(h.statusBar()->panelText(StatusBar::HitCount), QStringLiteral("%1 Treffer").arg(expectedFree.size()));
     QCOMPARE(h.statusBar()->panelText(StatusBar::Activity), QStringLiteral("Fertig."));
     QCOMPARE(h.progress()->value(), 0);
-    QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
+    QCOMPARE(h.startButton()->text(), QStringLiteral("&Suche beginnen"));
     QCOMPARE(h.inputsEnabled(), QList<bool>(11, true));
     // The search selected each entry it filed, the last one stays selected, and none of it opened the menu.
     QCOMPARE(h.list(0)->currentIndex().row(), expectedTaken.size() - 1);
@@ -366,10 +365,10 @@ void TestMainWindow::requestFromControls()
     h.window.load();
     h.pattern()->setText(typed);
     for (int i = 0; i < 4; ++i)
-        h.nameElement(i)->setChecked(classes.at(i));
+        h.classBox(i)->setChecked(classes.at(i));
     h.selectOnly(tlds);
 
-    h.command(0)->click();
+    h.startButton()->click();
     QVERIFY(h.waitForIdle());
     QCOMPARE(messages.messages.size(), 0);
     QCOMPARE(h.hostsLookedUp(), asked);
@@ -409,15 +408,15 @@ void TestMainWindow::refusals()
     h.window.load();
     // A search first, so that the refusal has lists to clear.
     h.pattern()->setText(QStringLiteral("abc"));
-    h.command(0)->click();
+    h.startButton()->click();
     QVERIFY(h.waitForIdle());
     QCOMPARE(h.entries(1).size(), 4);
 
     h.pattern()->setText(typed);
     for (int i = 0; i < 3; ++i)
-        h.nameElement(i)->setChecked(classes.at(i));
+        h.classBox(i)->setChecked(classes.at(i));
     if (domains == QLatin1String("none"))
-        h.command(5)->click();
+        h.noneButton()->click();
     else if (domains != QLatin1String("start"))
         h.selectOnly({domains});
 
@@ -425,17 +424,17 @@ void TestMainWindow::refusals()
     QString captionDuringMessage;
     QList<bool> inputsDuringMessage;
     messages.onMessage = [&](const MessageRecorder::Message &) {
-        captionDuringMessage = h.command(0)->text();
+        captionDuringMessage = h.startButton()->text();
         inputsDuringMessage = h.inputsEnabled();
     };
-    h.command(0)->click();
+    h.startButton()->click();
 
     QCOMPARE(messages.messages.size(), 1);
     QCOMPARE(messages.messages.at(0).icon, icon);
     QCOMPARE(messages.messages.at(0).text, message);
     QCOMPARE(captionDuringMessage, QStringLiteral("&Stop"));
     QCOMPARE(inputsDuringMessage, QList<bool>(11, false));
-    QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
+    QCOMPARE(h.startButton()->text(), QStringLiteral("&Suche beginnen"));
     QCOMPARE(h.inputsEnabled(), QList<bool>(11, true));
     QVERIFY(!h.window.searchActive());
     QVERIFY(h.entries(0).isEmpty());
@@ -481,19 +480,19 @@ void TestMainWindow::longSearchAsksFirst()
     h.window.load();
     h.pattern()->setText(typed);
     for (int i = 0; i < 4; ++i)
-        h.nameElement(i)->setChecked(classes.at(i));
+        h.classBox(i)->setChecked(classes.at(i));
     h.selectOnly(tlds);
 
     QuestionRecorder questions(answer);
     MessageRecorder messages;
-    h.command(0)->click();
+    h.startButton()->click();
     QCOMPARE(questions.questions, question.isEmpty() ? QStringList() : QStringList{question});
     QVERIFY(messages.messages.isEmpty());
     const bool started = question.isEmpty() || answer;
     QCOMPARE(h.window.searchActive(), started);
     QCOMPARE(h.resolversMade, started ? 1 : 0);
     if (started) {
-        h.command(0)->click();
+        h.startButton()->click();
         QVERIFY(h.waitForIdle());
     }
     QVERIFY(h.atRest());
@@ -511,7 +510,7 @@ void TestMainWindow::stopDuringSearch()
         resolver.setAnswers(QStringLiteral("micros?ft.*"), {Answer{LookupResult::NoSuchName, {}, -1}});
     });
     h.window.load();
-    h.command(0)->click();
+    h.startButton()->click();
     QTRY_COMPARE(h.entries(0).size(), 4);
     QVERIFY(h.window.searchActive());
 
@@ -520,8 +519,8 @@ void TestMainWindow::stopDuringSearch()
         if (panel == StatusBar::Activity)
             panel2 << text;
     });
-    QCOMPARE(h.command(0)->text(), QStringLiteral("&Stop"));
-    h.command(0)->click();
+    QCOMPARE(h.startButton()->text(), QStringLiteral("&Stop"));
+    h.startButton()->click();
 
     QCOMPARE(panel2.value(0), QStringLiteral("OK, Abbruch wird vorbereitet ..."));
     QTRY_COMPARE(h.statusBar()->panelText(StatusBar::Activity), QStringLiteral("Abbruch durch Anwender."));
@@ -529,11 +528,11 @@ void TestMainWindow::stopDuringSearch()
     QCOMPARE(h.entries(0).size(), 4);
     QVERIFY(h.entries(1).isEmpty());
     QCOMPARE(h.progress()->value(), 0);
-    QCOMPARE(h.command(0)->text(), QStringLiteral("&Suche beginnen"));
+    QCOMPARE(h.startButton()->text(), QStringLiteral("&Suche beginnen"));
     QCOMPARE(h.inputsEnabled(), QList<bool>(11, true));
 
     // The next search starts without the old stop request: it runs until stopped again.
-    h.command(0)->click();
+    h.startButton()->click();
     QVERIFY(h.window.searchActive());
     QTRY_COMPARE(h.entries(0).size(), 4);
     QVERIFY(h.window.searchActive());
@@ -545,7 +544,7 @@ void TestMainWindow::closeDuringSearch()
         resolver.setDefaultAnswer(Answer{LookupResult::NoSuchName, {}, -1});
     });
     h.window.load();
-    h.command(0)->click();
+    h.startButton()->click();
     QTRY_VERIFY(!h.lookups.isEmpty());
 
     QVERIFY(h.window.close());
@@ -587,7 +586,7 @@ void TestMainWindow::notices()
     h.window.load();
     const QList<QRect> designs{h.list(0)->geometry(), h.list(1)->geometry()};
     h.pattern()->setText(QStringLiteral("ab?"));
-    h.command(0)->click();
+    h.startButton()->click();
     QVERIFY(h.waitForIdle());
 
     // No box: every notice stands in the notice line, the latest in view, all of them in its tooltip.
@@ -601,7 +600,7 @@ void TestMainWindow::notices()
         const QRect list = h.list(i)->geometry();
         QCOMPARE(list.bottom(), designs.at(i).bottom());
         QCOMPARE(list.top(), designs.at(i).top() + (notices.isEmpty() ? 0 : line->height()));
-        QCOMPARE(h.find<QLabel>(QStringLiteral("Label2_%1").arg(i))->geometry().bottom(), list.top() - 1);
+        QCOMPARE(h.listLabel(i)->geometry().bottom(), list.top() - 1);
     }
     if (notices.isEmpty())
         return;
@@ -610,14 +609,14 @@ void TestMainWindow::notices()
     QVERIFY2(shown == notices.last() || (shown.endsWith(QChar(0x2026)) && notices.last().startsWith(shown.chopped(1))),
              qPrintable(shown));
     QVERIFY(QFontMetrics(line->font()).horizontalAdvance(shown) <= line->width());
-    QVERIFY(line->geometry().bottom() < h.find<QLabel>(QStringLiteral("Label2_1"))->geometry().top());
+    QVERIFY(line->geometry().bottom() < h.find<QLabel>(QStringLiteral("freeLabel"))->geometry().top());
 
     // The next search starts without them.
-    h.command(0)->click();
+    h.startButton()->click();
     QVERIFY(!line->isVisible());
     QVERIFY(line->notices().isEmpty());
     QCOMPARE(h.list(0)->geometry(), designs.at(0));
-    h.command(0)->click();
+    h.startButton()->click();
     QVERIFY(h.waitForIdle());
 }
 
@@ -800,14 +799,14 @@ void TestMainWindow::countLine()
 
     WindowHarness h;
     h.window.load();
-    auto *count = h.find<QLabel>(QStringLiteral("PatternCount"));
+    auto *count = h.find<QLabel>(QStringLiteral("countLine"));
     QCOMPARE(count->text(), QStringLiteral("26 Namen je Endung, 104 insgesamt"));
     // The line follows every input as it changes.
     h.pattern()->setText(typed);
     for (int i = 0; i < 4; ++i)
-        h.nameElement(i)->setChecked(classes.at(i));
+        h.classBox(i)->setChecked(classes.at(i));
     if (domains == QLatin1String("none"))
-        h.command(5)->click();
+        h.noneButton()->click();
     else if (domains != QLatin1String("start"))
         h.selectOnly({domains});
     QCOMPARE(count->toolTip(), line);
@@ -821,16 +820,16 @@ void TestMainWindow::countLinePace()
         resolver.setDefaultAnswer(Answer{LookupResult::NoSuchName, {}, 0});
     });
     h.window.load();
-    auto *count = h.find<QLabel>(QStringLiteral("PatternCount"));
+    auto *count = h.find<QLabel>(QStringLiteral("countLine"));
     h.pattern()->setText(QStringLiteral("ab?"));
-    h.command(0)->click();
+    h.startButton()->click();
     QVERIFY(h.waitForIdle());
     QVERIFY2(count->text().startsWith(QStringLiteral("26 Namen je Endung, 104 insgesamt, etwa ")),
              qPrintable(count->text()));
 
     h.pattern()->setText("a" + QString(19, '?'));
     QuestionRecorder questions(false);
-    h.command(0)->click();
+    h.startButton()->click();
     QCOMPARE(questions.questions,
              QStringList{"Diese Suche prüft 3.065.869.060.801.447.561.898.491.904 Namen. Das kann lange dauern. "
                          "Trotzdem beginnen?"});
@@ -845,7 +844,7 @@ void TestMainWindow::resultMenu()
     });
     h.window.load();
     h.pattern()->setText(QStringLiteral("abc"));
-    h.command(0)->click();
+    h.startButton()->click();
     QVERIFY(h.waitForIdle());
     QCOMPARE(h.entries(1), (QStringList{"www.abc.de", "www.abc.org"}));
     QCOMPARE(h.entries(0), (QStringList{"www.abc.com [192.0.2.1]", "www.abc.net [198.51.100.2]"}));
@@ -855,10 +854,10 @@ void TestMainWindow::resultMenu()
     QClipboard *clipboard = QGuiApplication::clipboard();
 
     // The menu's last item is the bold default "Abbrechen", after a separator.
-    QCOMPARE(h.pum(3)->text(), QStringLiteral("Abbrechen"));
-    QCOMPARE(h.menu()->defaultAction(), h.pum(3));
-    QVERIFY(h.pum(3)->font().bold());
-    QVERIFY(h.pum(2)->isSeparator());
+    QCOMPARE(h.action(QStringLiteral("cancelAction"))->text(), QStringLiteral("Abbrechen"));
+    QCOMPARE(h.menu()->defaultAction(), h.action(QStringLiteral("cancelAction")));
+    QVERIFY(h.action(QStringLiteral("cancelAction"))->font().bold());
+    QVERIFY(h.action(QStringLiteral("cancelSeparator"))->isSeparator());
 
     // A click on a free name.
     QAbstractItemView *free = h.list(1);
@@ -866,14 +865,15 @@ void TestMainWindow::resultMenu()
     QCOMPARE(shown.count(), 1);
     h.menu()->close();
     QCOMPARE(h.window.resultMenu().lastResultList(), 1);
-    QCOMPARE(h.pum(0)->text(), QStringLiteral("Diesen Namen erneut prüfen / reservieren"));
-    QCOMPARE(h.pum(1)->text(), QStringLiteral("Die Trefferliste kopieren"));
-    h.pum(0)->trigger();
+    QCOMPARE(h.action(QStringLiteral("openAction"))->text(),
+             QStringLiteral("Diesen Namen erneut prüfen / reservieren"));
+    QCOMPARE(h.action(QStringLiteral("copyListAction"))->text(), QStringLiteral("Die Trefferliste kopieren"));
+    h.action(QStringLiteral("openAction"))->trigger();
     QCOMPARE(documents.opened.size(), 1);
     QCOMPARE(documents.opened.at(0).target,
              QStringLiteral("https://www.quarkwerk.de/cgi-bin/order-domain-name.pl?www.abc.de_by_dfk5.0b"));
     QCOMPARE(documents.opened.at(0).showMode, 1);
-    h.pum(1)->trigger();
+    h.action(QStringLiteral("copyListAction"))->trigger();
     QCOMPARE(clipboard->text(), QStringLiteral("www.abc.de\r\nwww.abc.org\r\n"));
 
     // A click on the entry that is already selected opens the menu as well.
@@ -889,22 +889,22 @@ void TestMainWindow::resultMenu()
     QCOMPARE(shown.count(), 3);
     h.menu()->close();
     QCOMPARE(h.window.resultMenu().lastResultList(), 0);
-    QCOMPARE(h.pum(0)->text(), QStringLiteral("Diese Site im Browser öffnen"));
-    QCOMPARE(h.pum(1)->text(), QStringLiteral("Die Fehlliste kopieren"));
-    h.pum(0)->trigger();
+    QCOMPARE(h.action(QStringLiteral("openAction"))->text(), QStringLiteral("Diese Site im Browser öffnen"));
+    QCOMPARE(h.action(QStringLiteral("copyListAction"))->text(), QStringLiteral("Die Fehlliste kopieren"));
+    h.action(QStringLiteral("openAction"))->trigger();
     QCOMPARE(documents.opened.size(), 2);
     QCOMPARE(documents.opened.at(1).target, QStringLiteral("www.abc.com"));
     QCOMPARE(documents.opened.at(1).showMode, 1);
-    h.pum(1)->trigger();
+    h.action(QStringLiteral("copyListAction"))->trigger();
     QCOMPARE(clipboard->text(), QStringLiteral("www.abc.com [192.0.2.1]\r\nwww.abc.net [198.51.100.2]\r\n"));
 
     // "Abbrechen" does nothing.
-    h.pum(3)->trigger();
+    h.action(QStringLiteral("cancelAction"))->trigger();
     QCOMPARE(documents.opened.size(), 2);
     QCOMPARE(clipboard->text(), QStringLiteral("www.abc.com [192.0.2.1]\r\nwww.abc.net [198.51.100.2]\r\n"));
 
     // A new search clears both lists without opening the menu.
-    h.command(0)->click();
+    h.startButton()->click();
     QVERIFY(h.waitForIdle());
     QCOMPARE(shown.count(), 3);
 }
@@ -954,8 +954,8 @@ void TestMainWindow::menuTargets()
     QVERIFY(h.menu()->isVisible());
     h.menu()->close();
 
-    QCOMPARE(h.pum(0)->isEnabled(), !opened.isEmpty());
-    h.pum(0)->trigger();
+    QCOMPARE(h.action(QStringLiteral("openAction"))->isEnabled(), !opened.isEmpty());
+    h.action(QStringLiteral("openAction"))->trigger();
     QCOMPARE(documents.opened.size(), opened.isEmpty() ? 0 : 1);
     if (!opened.isEmpty())
         QCOMPARE(documents.opened.at(0).target, opened);
@@ -1018,10 +1018,10 @@ std::unique_ptr<WindowHarness> searchedUmlautNames()
     });
     h->window.load();
     h->pattern()->setText(QStringLiteral("m?ller"));
-    h->nameElement(0)->setChecked(false);
-    h->nameElement(3)->setChecked(true);
+    h->classBox(0)->setChecked(false);
+    h->classBox(3)->setChecked(true);
     h->selectOnly({".co.uk", ".de"});
-    h->command(0)->click();
+    h->startButton()->click();
     if (!h->waitForIdle())
         return {};
     return h;
@@ -1090,9 +1090,10 @@ void TestMainWindow::saveList()
     h->menu()->close();
     // After the copy item.
     const QList<QAction *> items = h->menu()->actions();
-    QCOMPARE(items.indexOf(h->pum(4)), items.indexOf(h->pum(1)) + 1);
-    QCOMPARE(h->pum(4)->text(), QStringLiteral("Liste speichern ..."));
-    h->pum(4)->trigger();
+    QCOMPARE(items.indexOf(h->action(QStringLiteral("saveListAction"))),
+             items.indexOf(h->action(QStringLiteral("copyListAction"))) + 1);
+    QCOMPARE(h->action(QStringLiteral("saveListAction"))->text(), QStringLiteral("Liste speichern ..."));
+    h->action(QStringLiteral("saveListAction"))->trigger();
 
     QCOMPARE(dialog.suggested.size(), 1);
     QCOMPARE(dialog.filters, (QStringList{"Textdateien (*.txt)", "CSV-Dateien (*.csv)"}));
@@ -1137,7 +1138,7 @@ void TestMainWindow::saveListFails()
     QAbstractItemView *view = h->list(TakenList);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
     h->menu()->close();
-    h->pum(4)->trigger();
+    h->action(QStringLiteral("saveListAction"))->trigger();
 
     QCOMPARE(messages.messages.size(), 1);
     const QString text = messages.messages.at(0).text;
@@ -1160,7 +1161,7 @@ void TestMainWindow::copyAndSaveTakeWaitingEntries()
     });
     h.window.load();
     h.pattern()->setText(QStringLiteral("abc"));
-    h.command(0)->click();
+    h.startButton()->click();
     QTRY_COMPARE(h.entries(TakenList), QStringList{"www.abc.com [192.0.2.1]"});
     QAbstractItemView *view = h.list(TakenList);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
@@ -1170,7 +1171,7 @@ void TestMainWindow::copyAndSaveTakeWaitingEntries()
     QTRY_VERIFY(h.lookups.contains("www.abc.de"));
     QCOMPARE(h.resolver->release("www.abc.de"), 1);
     QTest::qWait(20);
-    h.pum(1)->trigger();
+    h.action(QStringLiteral("copyListAction"))->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(),
              QStringLiteral("www.abc.com [192.0.2.1]\r\nwww.abc.de [192.0.2.2]\r\n"));
 
@@ -1179,11 +1180,11 @@ void TestMainWindow::copyAndSaveTakeWaitingEntries()
     SaveDialogAnswerer dialog(dir.filePath("liste.txt"));
     QCOMPARE(h.resolver->release("www.abc.net"), 1);
     QTest::qWait(20);
-    h.pum(4)->trigger();
+    h.action(QStringLiteral("saveListAction"))->trigger();
     QCOMPARE(readFile(dir.filePath("liste.txt")),
              QByteArray("www.abc.com [192.0.2.1]\r\nwww.abc.de [192.0.2.2]\r\nwww.abc.net [192.0.2.2]\r\n"));
     QVERIFY(h.window.searchActive());
-    h.command(0)->click();
+    h.startButton()->click();
     QVERIFY(h.waitForIdle());
 }
 
@@ -1196,21 +1197,21 @@ void TestMainWindow::commandButtons()
         list->tldCollapseTick();
     QVERIFY(!list->isUnfolded());
 
-    h.command(4)->click();
+    h.allButton()->click();
     QCOMPARE(list->selectedTlds().size(), 17);
     QVERIFY(list->isUnfolded());
     for (int tick = 0; tick < 10; ++tick)
         list->tldCollapseTick();
-    h.command(5)->click();
+    h.noneButton()->click();
     QVERIFY(list->selectedTlds().isEmpty());
     QVERIFY(list->isUnfolded());
 
     // "&Info" shows the about dialog; "&Ende" then closes only the main window.
-    h.command(2)->click();
+    h.infoButton()->click();
     QPointer<InfoFormFreeware> about = InfoFormFreeware::instance();
     QVERIFY(about);
     QVERIFY(about->isVisible());
-    h.command(1)->click();
+    h.endButton()->click();
     QVERIFY(!h.window.isVisible());
     QVERIFY(about && about->isVisible());
     about->close();
@@ -1222,15 +1223,15 @@ void TestMainWindow::enterOnFocusedControl_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("effect");
 
-    QTest::newRow("Info, Enter") << "Command1_2" << int(Qt::Key_Return) << "about";
-    QTest::newRow("Info, keypad Enter") << "Command1_2" << int(Qt::Key_Enter) << "about";
-    QTest::newRow("Alle") << "Command1_4" << int(Qt::Key_Return) << "all";
-    QTest::newRow("Keine") << "Command1_5" << int(Qt::Key_Return) << "none";
-    QTest::newRow("Suche beginnen") << "Command1_0" << int(Qt::Key_Return) << "search";
-    QTest::newRow("Ende") << "Command1_1" << int(Qt::Key_Return) << "closed";
+    QTest::newRow("Info, Enter") << "infoButton" << int(Qt::Key_Return) << "about";
+    QTest::newRow("Info, keypad Enter") << "infoButton" << int(Qt::Key_Enter) << "about";
+    QTest::newRow("Alle") << "allButton" << int(Qt::Key_Return) << "all";
+    QTest::newRow("Keine") << "noneButton" << int(Qt::Key_Return) << "none";
+    QTest::newRow("Suche beginnen") << "startButton" << int(Qt::Key_Return) << "search";
+    QTest::newRow("Ende") << "endButton" << int(Qt::Key_Return) << "closed";
     // No button is the window's default: Enter elsewhere presses nothing.
-    QTest::newRow("check box") << "NameElementChk_1" << int(Qt::Key_Return) << "nothing";
-    QTest::newRow("slider") << "TickSlider" << int(Qt::Key_Return) << "nothing";
+    QTest::newRow("check box") << "digitsBox" << int(Qt::Key_Return) << "nothing";
+    QTest::newRow("slider") << "speedSlider" << int(Qt::Key_Return) << "nothing";
 }
 
 void TestMainWindow::enterOnFocusedControl()
@@ -1259,7 +1260,7 @@ void TestMainWindow::enterOnFocusedControl()
     const int ticked = effect == QLatin1String("all") ? 17 : effect == QLatin1String("none") ? 0 : 4;
     QCOMPARE(h.tlds()->selectedTlds().size(), ticked);
     if (h.window.searchActive()) {
-        h.command(0)->click();
+        h.startButton()->click();
         QVERIFY(h.waitForIdle());
     }
 }
@@ -1269,27 +1270,27 @@ void TestMainWindow::accessibleNames_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("free list") << "NameList_1"
+    QTest::newRow("free list") << "freeList"
                                << "Noch freie Domain-Namen";
-    QTest::newRow("taken list") << "NameList_0"
+    QTest::newRow("taken list") << "takenList"
                                 << "Belegte oder ungültige Namen";
-    QTest::newRow("banner") << "Image1"
+    QTest::newRow("banner") << "banner"
                             << "Quarkwerk Software";
-    QTest::newRow("picture") << "Wic"
+    QTest::newRow("picture") << "animationPicture"
                              << "Landschaftsbild";
-    QTest::newRow("slider") << "TickSlider"
+    QTest::newRow("slider") << "speedSlider"
                             << "Geschwindigkeit der Animation";
-    QTest::newRow("prefix") << "Text1"
+    QTest::newRow("prefix") << "prefixField"
                             << "Präfix www.";
-    QTest::newRow("pattern") << "TBFixText"
+    QTest::newRow("pattern") << "patternField"
                              << "Muster";
-    QTest::newRow("domains") << "EndungList"
+    QTest::newRow("domains") << "tldList"
                              << "Top-Level-Domains";
-    QTest::newRow("progress") << "pbar"
+    QTest::newRow("progress") << "progressBar"
                               << "Fortschritt der Suche";
-    QTest::newRow("button, by its caption") << "Command1_2"
+    QTest::newRow("button, by its caption") << "infoButton"
                                             << "Info";
-    QTest::newRow("class box, by its caption") << "NameElementChk_2"
+    QTest::newRow("class box, by its caption") << "hyphenBox"
                                                << "Bindestrich ( - )";
 }
 
@@ -1322,7 +1323,7 @@ void TestMainWindow::accessibleLists()
 
     // The lists' hidden headers, as a screen reader still finds them: the label over the column, no row numbers.
     h.pattern()->setText(QStringLiteral("abc"));
-    h.command(0)->click();
+    h.startButton()->click();
     QVERIFY(h.waitForIdle());
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(h.list(FreeList));
     QCOMPARE(table->role(), QAccessible::Table);
@@ -1402,8 +1403,8 @@ void TestMainWindow::animationAndBanner()
 {
     WindowHarness h;
     h.window.load();
-    auto *slider = h.find<QSlider>("TickSlider");
-    auto *tick = h.find<QTimer>("Tick");
+    auto *slider = h.find<QSlider>("speedSlider");
+    auto *tick = h.find<QTimer>("animationTimer");
     QCOMPARE(slider->minimum(), 1);
     QCOMPARE(slider->maximum(), 13);
     QCOMPARE(slider->value(), 11);
@@ -1413,7 +1414,7 @@ void TestMainWindow::animationAndBanner()
     QVERIFY(tick->isActive());
 
     // At 1 ms per step the picture moves, always within one period left of the viewport's edge.
-    auto *wic = h.find<QWidget>("Wic");
+    auto *wic = h.find<QWidget>("animationPicture");
     QCOMPARE(h.window.animation().animationPeriod(), wic->width() / 2);
     slider->setValue(1);
     QCOMPARE(tick->interval(), 1);
@@ -1423,7 +1424,7 @@ void TestMainWindow::animationAndBanner()
     QCOMPARE(wic->y(), 0);
 
     DocumentRecorder documents;
-    auto *banner = h.find<QWidget>("Image1");
+    auto *banner = h.find<QWidget>("banner");
     QVERIFY(!banner->toolTip().isEmpty());
     QTest::mouseClick(banner, Qt::LeftButton);
     QCOMPARE(documents.opened.size(), 1);

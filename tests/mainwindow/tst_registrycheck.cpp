@@ -34,9 +34,9 @@ void startSearch(WindowHarness &h, const QString &pattern = QStringLiteral("kq?"
     h.window.load();
     h.selectOnly({QStringLiteral(".de")});
     h.pattern()->setText(pattern);
-    h.nameElement(0)->setChecked(false);
-    h.nameElement(1)->setChecked(true);
-    h.command(0)->click();
+    h.classBox(0)->setChecked(false);
+    h.classBox(1)->setChecked(true);
+    h.startButton()->click();
 }
 
 // Opens the menu on the list's first shown entry and chooses "Bei der Registry prüfen".
@@ -46,7 +46,7 @@ void checkListFromMenu(WindowHarness &h, int list)
     const QModelIndex first = view->indexAt(QPoint(2, 2));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
     h.menu()->close();
-    h.pum(5)->trigger();
+    h.action(QStringLiteral("registryCheckAction"))->trigger();
 }
 
 // The entries of a list the view shows now, scrolled as it is.
@@ -197,14 +197,14 @@ void TestRegistryCheck::endedBy()
     QVERIFY(h.window.registryCheckActive());
     QTRY_VERIFY(m_rdap->requests() > 0);
     if (!newSearch) {
-        h.command(1)->click();
+        h.endButton()->click();
         QVERIFY(!h.window.isVisible());
         QVERIFY(!h.window.registryCheckActive());
         return;
     }
     h.window.setAutomaticRegistryCheck(false, false);
     const QStringList before = h.shownEntries(FreeList);
-    h.command(0)->click();
+    h.startButton()->click();
     QVERIFY(h.waitForIdle());
     QVERIFY(!h.window.registryCheckActive());
     QCOMPARE(h.statusBar()->panelText(StatusBar::Activity), QStringLiteral("Fertig."));
@@ -316,14 +316,14 @@ void TestRegistryCheck::settingRemembered()
 {
     {
         WindowHarness h;
-        QCOMPARE(h.pum(6)->isChecked(), false);
-        h.pum(6)->trigger();
+        QCOMPARE(h.action(QStringLiteral("automaticCheckAction"))->isChecked(), false);
+        h.action(QStringLiteral("automaticCheckAction"))->trigger();
         QVERIFY(h.window.automaticRegistryCheck());
         QCOMPARE(LoadUserSetting("RegistryCheck"), QStringLiteral("1"));
-        h.pum(6)->trigger();
+        h.action(QStringLiteral("automaticCheckAction"))->trigger();
         QCOMPARE(LoadUserSetting("RegistryCheck"), QStringLiteral("0"));
     }
-    Main plain;
+    MainWindow plain;
     QVERIFY(!plain.automaticRegistryCheck());
 }
 

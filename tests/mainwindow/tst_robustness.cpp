@@ -204,7 +204,7 @@ void TestRobustness::pastedPattern()
         QCOMPARE(h.pattern()->text(), field);
     }
 
-    h.command(0)->click();
+    h.startButton()->click();
     QVERIFY(h.waitForIdle());
     if (message.isEmpty()) {
         QVERIFY(messages.messages.isEmpty());
@@ -252,11 +252,11 @@ void TestRobustness::malformedDnsServer()
     const ScopedEnvironment servers(kDnsServerVariable,
                                     value.replace(QLatin1String("PORT"), QString::number(server.port())).toUtf8());
 
-    WindowHarness h(Main::ResolverFactory{}); // the system's resolver, configured from the environment
+    WindowHarness h(MainWindow::ResolverFactory{}); // the system's resolver, configured from the environment
     h.window.load();
     h.pattern()->setText(QStringLiteral("abc"));
     MessageRecorder messages;
-    h.command(0)->click();
+    h.startButton()->click();
 
     QCOMPARE(messages.messages.size(), 1);
     QCOMPARE(messages.messages.at(0).icon, MessageIcon::Warning);
@@ -388,7 +388,7 @@ void TestRobustness::brokenHelp()
     h.window.load();
     MessageRecorder messages;
     DocumentRecorder documents;
-    h.command(3)->click();
+    h.helpButton()->click();
     if (opened.isEmpty()) {
         QVERIFY(documents.opened.isEmpty());
         QCOMPARE(messages.messages.size(), 1);
@@ -418,10 +418,10 @@ void TestRobustness::helpVanishesBeforeOpening()
     MessageRecorder messages;
     WindowHarness h;
     h.window.load();
-    h.command(3)->click();
+    h.helpButton()->click();
     QCOMPARE(targets, QStringList{hilfePath});
     QVERIFY(messages.messages.isEmpty());
-    h.command(3)->click();
+    h.helpButton()->click();
     QCOMPARE(targets.size(), 1);
     QCOMPARE(messages.messages.size(), 1);
     QCOMPARE(messages.messages.at(0).text, kHelpMissing);
@@ -440,7 +440,7 @@ void TestRobustness::copyLongListDuringSearch()
     h.pattern()->setText(QStringLiteral("a????"));
     h.selectOnly({QStringLiteral(".com")});
     QuestionRecorder longSearch(true); // 456,976 names
-    h.command(0)->click();
+    h.startButton()->click();
     QCOMPARE(longSearch.questions.size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(h.entries(0).size(), 26 * 26 * 26, 30000);
     QVERIFY(!h.idle());
@@ -449,12 +449,12 @@ void TestRobustness::copyLongListDuringSearch()
     // belongs to this process alone: a clipboard that another program holds open cannot be simulated here.)
     QAbstractItemView *taken = h.list(0);
     QTest::mouseClick(taken->viewport(), Qt::LeftButton, {}, taken->visualRect(taken->currentIndex()).center());
-    h.find<QMenu>(QStringLiteral("pummain"))->close();
-    h.find<QAction>(QStringLiteral("pum_1"))->trigger();
+    h.find<QMenu>(QStringLiteral("resultMenu"))->close();
+    h.find<QAction>(QStringLiteral("copyListAction"))->trigger();
     const QStringList shown = h.entries(0);
     QCOMPARE(QGuiApplication::clipboard()->text(), shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 
-    h.command(0)->click();
+    h.startButton()->click();
     QVERIFY(h.waitForIdle());
     QCOMPARE(h.resolver->inFlight(), 0);
 }
@@ -475,7 +475,7 @@ void TestRobustness::startStopCycles()
     const qsizetype objects = h.window.findChildren<QObject *>().size();
 
     for (int cycle = 0; cycle < 200; ++cycle) {
-        h.command(0)->click();
+        h.startButton()->click();
         QVERIFY(!h.idle());
         // Stop at different moments: before the run's first turn, once lookups are out, once an entry is shown (which
         // takes a batch of 100 ms, so only every tenth time).
@@ -484,7 +484,7 @@ void TestRobustness::startStopCycles()
             QVERIFY(spinUntil([&h] { return !h.entries(0).isEmpty(); }));
         else if (cycle % 2 == 1)
             QVERIFY(spinUntil([&h] { return h.resolver->inFlight() > 0; }));
-        h.command(0)->click();
+        h.startButton()->click();
         QVERIFY(h.idle());
         QVERIFY(h.resolver);
         QCOMPARE(h.resolver->inFlight(), 0);
@@ -511,9 +511,9 @@ void TestRobustness::startStopCyclesReleaseSockets()
         resolver = made.get();
         return made;
     });
-    Main &window = h.window;
+    MainWindow &window = h.window;
     window.load();
-    QPushButton *start = h.command(0);
+    QPushButton *start = h.startButton();
     h.pattern()->setText(QStringLiteral("ab?"));
 
     const auto cycle = [&] {
@@ -577,7 +577,7 @@ void TestRobustness::closeDuringSearch()
                     if (panel == StatusBar::Activity && text.startsWith(QLatin1String("www.abc.org ")))
                         h->window.close();
                 });
-        h->command(0)->click();
+        h->startButton()->click();
         QTRY_VERIFY(h->idle());
         QVERIFY(!h->window.isVisible());
         QTest::qWait(20);
@@ -587,7 +587,7 @@ void TestRobustness::closeDuringSearch()
         QCOMPARE(h->resolversAlive, 0);
         return;
     }
-    h->command(0)->click();
+    h->startButton()->click();
     if (moment != QLatin1String("before the first turn"))
         QTRY_VERIFY(h->resolver && h->resolver->inFlight() > 0);
     if (moment.startsWith(QLatin1String("entries"))) {
@@ -647,14 +647,14 @@ void TestRobustness::closeDuringMessage()
         made = scripted.get();
         return scripted;
     });
-    Main &window = h.window;
+    MainWindow &window = h.window;
     window.load();
     h.pattern()->setText(pattern);
 
     MessageRecorder messages;
     // The message box is still open: the window may put off closing until it can, but must close.
     messages.onMessage = [&](const MessageRecorder::Message &) { window.close(); };
-    h.command(0)->click();
+    h.startButton()->click();
     QTRY_COMPARE(messages.messages.size(), 1);
     QCOMPARE(messages.messages.at(0).icon, icon);
     QTRY_VERIFY(!window.isVisible());

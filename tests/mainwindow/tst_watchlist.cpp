@@ -230,14 +230,15 @@ private slots:
         // "Beobachten" from the result menu, on an entry of a finished search.
         h.pattern()->setText(QStringLiteral("kqneu"));
         h.selectOnly({QStringLiteral(".de")});
-        h.command(0)->click();
+        h.startButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(h.idle(), 20000);
         auto &menu = const_cast<ResultMenu &>(h.window.resultMenu());
         menu.prepare(FreeList, 0);
-        QVERIFY(h.pum(7)->isEnabled());
-        QCOMPARE(h.pum(7)->text(), QStringLiteral("Beobachten"));
-        QVERIFY(!h.pum(8)->isEnabled()); // no registration details for a free name
-        h.pum(7)->trigger();
+        QVERIFY(h.action(QStringLiteral("watchAction"))->isEnabled());
+        QCOMPARE(h.action(QStringLiteral("watchAction"))->text(), QStringLiteral("Beobachten"));
+        // No registration details for a free name.
+        QVERIFY(!h.action(QStringLiteral("registrationDetailsAction"))->isEnabled());
+        h.action(QStringLiteral("watchAction"))->trigger();
         QTRY_COMPARE(table->model()->rowCount(), 2);
         WatchStore check(m_store->filePath("watch.sqlite"));
         QString error;

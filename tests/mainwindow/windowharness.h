@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <array>
 #include <functional>
 
 using namespace Expected;
@@ -45,7 +47,7 @@ public:
     using Script = std::function<void(ScriptedResolver &)>;
 
     explicit WindowHarness(Script script = {})
-        : WindowHarness(Main::ResolverFactory([this](QString *) -> std::unique_ptr<Resolver> {
+        : WindowHarness(MainWindow::ResolverFactory([this](QString *) -> std::unique_ptr<Resolver> {
               auto made = std::make_unique<ScriptedResolver>();
               if (m_script)
                   m_script(*made);
@@ -58,8 +60,8 @@ public:
         m_script = std::move(script);
     }
 
-    explicit WindowHarness(Main::ResolverFactory factory)
-        : window(factory ? Main::ResolverFactory([this, factory](QString *error) {
+    explicit WindowHarness(MainWindow::ResolverFactory factory)
+        : window(factory ? MainWindow::ResolverFactory([this, factory](QString *error) {
               std::unique_ptr<Resolver> made = factory(error);
               if (made) {
                   ++resolversMade;
@@ -69,7 +71,7 @@ public:
               }
               return made;
           })
-                         : Main::ResolverFactory())
+                         : MainWindow::ResolverFactory())
     {
         // The registry check reaches out to the registries: tests that check it switch it on themselves.
         window.setAutomaticRegistryCheck(false, false);
@@ -83,16 +85,41 @@ public:
         return child;
     }
 
-    QLineEdit *pattern() const { return find<QLineEdit>(QStringLiteral("TBFixText")); }
-    TldList *tlds() const { return find<TldList>(QStringLiteral("EndungList")); }
-    QPushButton *command(int i) const { return find<QPushButton>(QStringLiteral("Command1_%1").arg(i)); }
-    QCheckBox *nameElement(int i) const { return find<QCheckBox>(QStringLiteral("NameElementChk_%1").arg(i)); }
-    QAbstractItemView *list(int i) const { return find<QAbstractItemView>(QStringLiteral("NameList_%1").arg(i)); }
-    NoticeLine *notice() const { return find<NoticeLine>(QStringLiteral("NoticeLine")); }
-    StatusBar *statusBar() const { return find<StatusBar>(QStringLiteral("Sbar")); }
-    QProgressBar *progress() const { return find<QProgressBar>(QStringLiteral("pbar")); }
-    QMenu *menu() const { return find<QMenu>(QStringLiteral("pummain")); }
-    QAction *pum(int k) const { return find<QAction>(QStringLiteral("pum_%1").arg(k)); }
+    QLineEdit *pattern() const { return find<QLineEdit>(QStringLiteral("patternField")); }
+    TldList *tlds() const { return find<TldList>(QStringLiteral("tldList")); }
+    QPushButton *startButton() const { return find<QPushButton>(QStringLiteral("startButton")); }
+    QPushButton *endButton() const { return find<QPushButton>(QStringLiteral("endButton")); }
+    QPushButton *infoButton() const { return find<QPushButton>(QStringLiteral("infoButton")); }
+    QPushButton *helpButton() const { return find<QPushButton>(QStringLiteral("helpButton")); }
+    QPushButton *allButton() const { return find<QPushButton>(QStringLiteral("allButton")); }
+    QPushButton *noneButton() const { return find<QPushButton>(QStringLiteral("noneButton")); }
+    // The buttons in their order: start, end, info, help, all, none.
+    QPushButton *button(int i) const
+    {
+        static const std::array<const char *, 6> names{"startButton", "endButton", "infoButton",
+                                                       "helpButton",  "allButton", "noneButton"};
+        return find<QPushButton>(QLatin1String(names.at(std::size_t(i))));
+    }
+    // The replacement classes in their order: letters, digits, hyphen, umlauts.
+    QCheckBox *classBox(int i) const
+    {
+        static const std::array<const char *, 4> names{"lettersBox", "digitsBox", "hyphenBox", "umlautsBox"};
+        return find<QCheckBox>(QLatin1String(names.at(std::size_t(i))));
+    }
+    // By ResultList: TakenList, FreeList.
+    QAbstractItemView *list(int i) const
+    {
+        return find<QAbstractItemView>(i == FreeList ? QStringLiteral("freeList") : QStringLiteral("takenList"));
+    }
+    QLabel *listLabel(int i) const
+    {
+        return find<QLabel>(i == FreeList ? QStringLiteral("freeLabel") : QStringLiteral("takenLabel"));
+    }
+    NoticeLine *notice() const { return find<NoticeLine>(QStringLiteral("noticeLine")); }
+    StatusBar *statusBar() const { return find<StatusBar>(QStringLiteral("statusBar")); }
+    QProgressBar *progress() const { return find<QProgressBar>(QStringLiteral("progressBar")); }
+    QMenu *menu() const { return find<QMenu>(QStringLiteral("resultMenu")); }
+    QAction *action(const QString &name) const { return find<QAction>(name); }
 
     QStringList entries(int i) const
     {
@@ -149,10 +176,10 @@ public:
     // The window at rest: no search, the start caption, every input enabled again.
     bool atRest() const
     {
-        if (!idle() || command(0)->text() != QLatin1String("&Suche beginnen") || !pattern()->isEnabled())
+        if (!idle() || startButton()->text() != QLatin1String("&Suche beginnen") || !pattern()->isEnabled())
             return false;
         for (int i = 1; i < 6; ++i) {
-            if (!command(i)->isEnabled())
+            if (!button(i)->isEnabled())
                 return false;
         }
         return true;
@@ -170,9 +197,9 @@ public:
     {
         QList<bool> states;
         for (int i = 1; i < 6; ++i)
-            states << command(i)->isEnabled();
+            states << button(i)->isEnabled();
         for (int i = 0; i < 4; ++i)
-            states << nameElement(i)->isEnabled();
+            states << classBox(i)->isEnabled();
         states << pattern()->isEnabled() << tlds()->isEnabled();
         return states;
     }
@@ -185,5 +212,5 @@ public:
     QPointer<ScriptedResolver> resolver;
     int resolversMade = 0;
     int resolversAlive = 0;
-    Main window;
+    MainWindow window;
 };
