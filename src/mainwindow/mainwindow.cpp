@@ -36,6 +36,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSlider>
@@ -262,8 +263,15 @@ WatchListWindow *MainWindow::watchListWindow() const
 
 void MainWindow::showWatchList()
 {
-    if (!m_watchList)
+    if (!m_watchList) {
         m_watchList = new WatchListWindow(m_watch, this);
+        // Over the main window, as a dialog opens, and whole on its screen.
+        const QRect area = screen()->availableGeometry();
+        const QSize size = m_watchList->size();
+        const QPoint over = centeredFramePosition(frameGeometry(), size);
+        m_watchList->move(qBound(area.left(), over.x(), qMax(area.left(), area.right() - size.width())),
+                          qBound(area.top(), over.y(), qMax(area.top(), area.bottom() - size.height())));
+    }
     m_watchList->show();
     m_watchList->raise();
     m_watchList->activateWindow();
