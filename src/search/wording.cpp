@@ -85,6 +85,9 @@ QString registryNote(const Verdict &verdict)
         return QStringLiteral("Laut Registry frei (geprüft %1)")
             .arg(verdict.checkedAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
     case Confirmation::Registered:
+        // A WHOIS answer says "registered" and no status.
+        if (verdict.registryDetail.isEmpty())
+            return QStringLiteral("Laut Registry registriert");
         return QStringLiteral("Laut Registry registriert, Status: %1").arg(verdict.registryDetail);
     case Confirmation::NotConfirmable:
         return QStringLiteral("Registry-Prüfung nicht möglich: %1").arg(verdict.registryDetail);

@@ -4,6 +4,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(VerdictKind)
+Q_DECLARE_METATYPE(Confirmation)
 
 class TestWording final : public QObject
 {
@@ -13,6 +14,8 @@ private slots:
     void entries_data();
     void entries();
     void counts();
+    void registryNotes_data();
+    void registryNotes();
 };
 
 void TestWording::entries_data()
@@ -65,6 +68,31 @@ void TestWording::counts()
     QCOMPARE(endText(SearchOutcome::Stopped), "Abbruch durch Anwender.");
     QCOMPARE(endText(SearchOutcome::ServerNotAnswering), "Der DNS-Server antwortet nicht. Die Suche wurde beendet.");
     QCOMPARE(slowedDownText(), "DNS-Server ausgelastet – Suche verlangsamt ...");
+}
+
+void TestWording::registryNotes_data()
+{
+    QTest::addColumn<Confirmation>("confirmation");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("unchecked") << Confirmation::None << QString() << QString();
+    QTest::newRow("registered with its status") << Confirmation::Registered << "client hold"
+                                                << "Laut Registry registriert, Status: client hold";
+    // WHOIS and DAS say "registered" without a status.
+    QTest::newRow("registered, no status") << Confirmation::Registered << QString() << "Laut Registry registriert";
+    QTest::newRow("not confirmable") << Confirmation::NotConfirmable << "Registry ausgelastet"
+                                     << "Registry-Prüfung nicht möglich: Registry ausgelastet";
+}
+
+void TestWording::registryNotes()
+{
+    QFETCH(Confirmation, confirmation);
+    QFETCH(QString, detail);
+    QFETCH(QString, note);
+    Verdict verdict;
+    verdict.confirmation = confirmation;
+    verdict.registryDetail = detail;
+    QCOMPARE(registryNote(verdict), note);
 }
 
 QTEST_GUILESS_MAIN(TestWording)
