@@ -103,14 +103,8 @@ void TestRegistryCheck::initTestCase()
     m_rdap = std::make_unique<RdapTestServer>(QHostAddress(QString::fromLatin1(kOwnLoopback)));
     QVERIFY(m_rdap->isListening());
     // Never the Internet: the bootstrap names the test server for .de.
-    const QString file = m_dir.filePath("dns.json");
-    QFile bootstrap(file);
-    QVERIFY(bootstrap.open(QIODevice::WriteOnly));
-    bootstrap.write(QStringLiteral(R"({"version":"1.0","publication":"2026-07-23T00:00:00Z",
-        "services":[[["de"],["%1"]]]})")
-                        .arg(m_rdap->baseUrl().toString())
-                        .toUtf8());
-    bootstrap.close();
+    const QString file = m_rdap->writeBootstrap(m_dir.path(), {"de"});
+    QVERIFY(!file.isEmpty());
     m_bootstrap = std::make_unique<ScopedEnvironment>("DOMFALKE_RDAP_BOOTSTRAP", file.toUtf8());
 }
 

@@ -73,11 +73,8 @@ private slots:
         SaveUserSetting(kFirstRunNoticeKey, VersionText(1));
         m_rdap = std::make_unique<RdapTestServer>(QHostAddress(QString::fromLatin1(kOwnLoopback)));
         QVERIFY(m_rdap->isListening());
-        const QString file = m_dir.filePath("dns.json");
-        QFile bootstrap(file);
-        QVERIFY(bootstrap.open(QIODevice::WriteOnly));
-        bootstrap.write(QStringLiteral(R"({"services":[[["de"],["%1"]]]})").arg(m_rdap->baseUrl().toString()).toUtf8());
-        bootstrap.close();
+        const QString file = m_rdap->writeBootstrap(m_dir.path(), {"de"});
+        QVERIFY(!file.isEmpty());
         m_bootstrap = std::make_unique<ScopedEnvironment>("DOMFALKE_RDAP_BOOTSTRAP", file.toUtf8());
     }
 

@@ -397,15 +397,8 @@ namespace {
 QProcessEnvironment confirmEnvironment(const QTemporaryDir &folder, const RdapTestServer &registry,
                                        const QStringList &suffixes = {"test"})
 {
-    const QString file = folder.filePath("rdap-dns.json");
-    QFile bootstrap(file);
-    if (bootstrap.open(QIODevice::WriteOnly))
-        bootstrap.write(
-            QJsonDocument(QJsonObject{{"services", QJsonArray{QJsonArray{QJsonArray::fromStringList(suffixes),
-                                                                         QJsonArray{registry.baseUrl().toString()}}}}})
-                .toJson());
     QProcessEnvironment env = cleanCliEnvironment();
-    env.insert("DOMFALKE_RDAP_BOOTSTRAP", file);
+    env.insert("DOMFALKE_RDAP_BOOTSTRAP", registry.writeBootstrap(folder.path(), suffixes));
     env.insert("XDG_CACHE_HOME", folder.filePath("cache"));
     return env;
 }

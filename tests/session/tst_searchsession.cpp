@@ -147,11 +147,9 @@ void TestSearchSession::initTestCase()
     m_rdap = std::make_unique<RdapTestServer>(QHostAddress(QString::fromLatin1(kOwnLoopback)));
     QVERIFY(m_rdap->isListening());
     // Never the Internet: the bootstrap names the test server for .test.
-    QFile bootstrap(m_dir.filePath("dns.json"));
-    QVERIFY(bootstrap.open(QIODevice::WriteOnly));
-    bootstrap.write(QStringLiteral(R"({"services":[[["test"],["%1"]]]})").arg(m_rdap->baseUrl().toString()).toUtf8());
-    bootstrap.close();
-    m_bootstrap = std::make_unique<ScopedEnvironment>("DOMFALKE_RDAP_BOOTSTRAP", bootstrap.fileName().toUtf8());
+    const QString file = m_rdap->writeBootstrap(m_dir.path());
+    QVERIFY(!file.isEmpty());
+    m_bootstrap = std::make_unique<ScopedEnvironment>("DOMFALKE_RDAP_BOOTSTRAP", file.toUtf8());
 }
 
 void TestSearchSession::init()

@@ -200,6 +200,16 @@ QUrl RdapTestServer::baseUrl() const
     return url;
 }
 
+QString RdapTestServer::writeBootstrap(const QString &folder, const QStringList &suffixes) const
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("rdap-dns.json")));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    const QJsonArray service{QJsonArray::fromStringList(suffixes), QJsonArray{baseUrl().toString()}};
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("services"), QJsonArray{service}}}).toJson());
+    return file.fileName();
+}
+
 void RdapTestServer::script(const QString &path, const QList<Answer> &answers)
 {
     m_scripts.insert(path, answers);

@@ -68,6 +68,9 @@ public:
     quint16 port() const;
     // "http(s)://ADDRESS:PORT/"
     QUrl baseUrl() const;
+    // Writes an RDAP bootstrap file into folder that names this server for the suffixes, and nothing else, so that
+    // a test never reaches the Internet (for DOMFALKE_RDAP_BOOTSTRAP); its path, or empty when it cannot be written.
+    QString writeBootstrap(const QString &folder, const QStringList &suffixes = {QStringLiteral("test")}) const;
 
     // The answers for one path ("/domain/kqab.test"), as sent: percent-encoded.
     void script(const QString &path, const QList<Answer> &answers);

@@ -36,14 +36,10 @@ private slots:
         if (DnsmasqProcess::program().isEmpty())
             QSKIP("dnsmasq is not installed");
         QVERIFY(m_folder.isValid());
-        QFile bootstrap(m_folder.filePath("rdap-dns.json"));
-        QVERIFY(bootstrap.open(QIODevice::WriteOnly));
-        bootstrap.write(QJsonDocument(QJsonObject{{"services", QJsonArray{QJsonArray{
-                                                                   QJsonArray{"test"},
-                                                                   QJsonArray{m_registry.baseUrl().toString()}}}}})
-                            .toJson());
+        const QString bootstrap = m_registry.writeBootstrap(m_folder.path());
+        QVERIFY(!bootstrap.isEmpty());
         m_env = cleanCliEnvironment();
-        m_env.insert("DOMFALKE_RDAP_BOOTSTRAP", bootstrap.fileName());
+        m_env.insert("DOMFALKE_RDAP_BOOTSTRAP", bootstrap);
         m_env.insert("XDG_CACHE_HOME", m_folder.filePath("cache"));
         m_env.insert("DOMFALKE_WATCH_FILE", m_folder.filePath("watch.sqlite"));
     }
